@@ -1,0 +1,126 @@
+#pragma once
+// A device that draws nothing and records every call: its name, its arguments in order and, for
+// setTransform, the matrix. Tests check exact call sequences with it and make a chosen call fail to drive
+// failure paths. Resources behave as on a real device (handles, sizes, lockable vertex memory, release),
+// so code under test runs unchanged.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/Device.h"
+#include "gfx/Driver.h"
+
+namespace gfx {
+
+struct RecordedCall {
+    RecordedCall(std::string callName, std::vector<std::int64_t> callArgs = {})
+        : name(std::move(callName)), args(std::move(callArgs)) {}
+    std::string name;                 // the operation, as spelled in Device ("setRenderState")
+    std::vector<std::int64_t> args;   // numeric arguments in declaration order (handles as numbers)
+    std::string text;                 // the string argument, for createTextureFromFile
+    Matrix matrix{};                  // setTransform only
+    Result result = Ok;
+    // "setRenderState(27, 1)": name and numeric arguments.
+    std::string str() const;
+};
+
+class RecordingDevice final : public Device {
+public:
+    RecordingDevice();
+
+    // --- recording -----------------------------------------------------------------------------------------
+    const std::vector<RecordedCall>& calls() const { return calls_; }
+    // The calls as strings (see RecordedCall::str), optionally only those whose name is `only`.
+    std::vector<std::string> callStrings(const std::string& only = {}) const;
+    std::size_t count(const std::string& name) const;
+    void clearCalls() { calls_.clear(); }
+    // Makes the `nth` next call (1 = the next one) of operation `name` return `result`; with `times` > 1, also
+    // the ones after it. The failing call is still recorded.
+    void failCall(const std::string& name, int nth = 1, Result result = Fail, int times = 1);
+    // Every future call of `name` fails.
+    void failAlways(const std::string& name, Result result = Fail);
+
+    // --- inspection ----------------------------------------------------------------------------------------
+    // Bytes of a vertex buffer (empty for an unknown handle).
+    std::vector<std::uint8_t> vertexBufferBytes(VertexBufferId buffer) const;
+    // Objects created and not yet released, of every kind.
+    std::size_t liveObjects() const;
+    std::uint32_t backBufferWidth = 1024;
+    std::uint32_t backBufferHeight = 768;
+
+    // --- Device --------------------------------------------------------------------------------------------
+    Result createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t usage, Format format,
+                         TextureId* out) override;
+    Result createTextureFromFile(const char* path, TextureId* out) override;
+    Result createOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format,
+                                       SurfaceId* out) override;
+    Result getSurfaceLevel(TextureId texture, std::uint32_t level, SurfaceId* out) override;
+    Result getSurfaceDesc(SurfaceId surface, SurfaceDesc* out) override;
+    Result getBackBuffer(SurfaceId* out) override;
+    Result createVertexBuffer(std::uint32_t bytes, std::uint32_t usage, std::uint32_t fvf,
+                              VertexBufferId* out) override;
+    Result lock(VertexBufferId buffer, void** data) override;
+    Result unlock(VertexBufferId buffer) override;
+    Result createRenderToSurface(std::uint32_t width, std::uint32_t height, Format format, bool depthStencil,
+                                 Format depthFormat, RenderToSurfaceId* out) override;
+    Result beginRenderToSurface(RenderToSurfaceId helper, SurfaceId surface) override;
+    Result endRenderToSurface(RenderToSurfaceId helper) override;
+    void release(TextureId texture) override;
+    void release(SurfaceId surface) override;
+    void release(VertexBufferId buffer) override;
+    void release(RenderToSurfaceId helper) override;
+    Result setRenderTarget(std::uint32_t index, SurfaceId surface) override;
+    Result clear(std::uint32_t flags, ColorWord color, float z, std::uint32_t stencil) override;
+    Result beginScene() override;
+    Result endScene() override;
+    Result present() override;
+    Result readPixels(SurfaceId surface, std::uint8_t* bgra) override;
+    Result setRenderState(RenderState state, std::uint32_t value) override;
+    Result setTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value) override;
+    Result setSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value) override;
+    Result setTexture(std::uint32_t stage, TextureId texture) override;
+    Result setTransform(TransformType type, const Matrix& matrix) override;
+    Result setStreamSource(std::uint32_t stream, VertexBufferId buffer, std::uint32_t offset,
+                           std::uint32_t stride) override;
+    Result setFvf(std::uint32_t fvf) override;
+    Result drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
+
+private:
+    struct Size {
+        std::uint32_t width = 0, height = 0;
+    };
+    struct Failure {
+        int skip = 0;     // calls to let through first
+        int times = 0;    // calls to fail after that; -1: forever
+        Result result = Fail;
+    };
+    Result record(RecordedCall call);
+
+    std::vector<RecordedCall> calls_;
+    std::map<std::string, Failure> failures_;
+    std::uint32_t nextId_ = 1;
+    std::map<std::uint32_t, Size> textures_;
+    std::map<std::uint32_t, Size> surfaces_;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> vertexBuffers_;
+    std::map<std::uint32_t, Size> renderToSurfaces_;
+};
+
+// Makes RecordingDevices. Either creation can be refused, to drive the display's retry and failure paths.
+class RecordingDriver final : public Driver {
+public:
+    Result getAdapterDisplayMode(DisplayMode* out) override;
+    Result createDevice(VertexProcessing processing, const PresentParameters& parameters,
+                        std::unique_ptr<Device>* out) override;
+
+    Result displayModeResult = Ok;
+    Result hardwareResult = Ok;
+    Result softwareResult = Ok;
+    std::vector<VertexProcessing> creations;  // every createDevice attempt, in order
+    RecordingDevice* lastDevice = nullptr;    // not owned: the device handed out last
+    PresentParameters lastParameters{};
+};
+
+}  // namespace gfx

@@ -1,0 +1,36 @@
+#pragma once
+// The millisecond tick count: a monotonic uptime counter in milliseconds, truncated to 32 bits, so it wraps
+// after about 49.7 days. It is large from the start (the title scene's ring timer relies on that).
+// Capture and tests replace the source with a virtual clock.
+
+#include <cstdint>
+
+namespace platform {
+
+class TickSource {
+public:
+    virtual ~TickSource() = default;
+    virtual std::uint32_t now() = 0;
+};
+
+// The tick count of the installed source (the system's monotonic clock by default).
+std::uint32_t tickCount();
+// Installs `source` (not owned; nullptr restores the system clock) and returns the one it replaces.
+TickSource* setTickSource(TickSource* source);
+
+// A clock that moves only when told: starts at `start` ms and advances by exactly 1000 / fps ms per step
+// without drift (the remainders are carried, so 60 steps at 60 fps are exactly 1000 ms).
+class SteppedClock final : public TickSource {
+public:
+    SteppedClock(std::uint32_t start, std::uint32_t framesPerSecond);
+    std::uint32_t now() override { return current_; }
+    void step();
+    void set(std::uint32_t ms) { current_ = ms; }
+
+private:
+    std::uint32_t current_;
+    std::uint32_t fps_;
+    std::uint32_t remainder_ = 0;
+};
+
+}  // namespace platform

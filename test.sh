@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the Release build, the same tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of each fuzz target (when clang is there).
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/bootstrap.sh
+
+jobs=$(nproc)
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+echo "== sanitizer build (build-asan)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+(cd build-asan && ctest --output-on-failure -j"$jobs")
+
+if command -v clang++ >/dev/null; then
+  echo "== fuzz targets (build-fuzz)"
+  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON \
+        -DTESSARY_BENCH=OFF >/dev/null
+  targets=()
+  for f in fuzz/*.cpp; do targets+=("fuzz_$(basename "${f%.cpp}")"); done
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build build-fuzz -j"$jobs" --target "${targets[@]}"
+    for t in "${targets[@]}"; do
+      corpus="fuzz/corpus/${t#fuzz_}"
+      mkdir -p "build-fuzz/corpus-${t#fuzz_}"
+      seeds=()
+      [ -d "$corpus" ] && seeds=("$corpus")
+      echo "-- $t (20 s)"
+      build-fuzz/"$t" -max_total_time=20 -print_final_stats=0 "build-fuzz/corpus-${t#fuzz_}" "${seeds[@]}" \
+        2> "build-fuzz/$t.log" || { tail -n 40 "build-fuzz/$t.log"; exit 1; }
+    done
+  fi
+fi
+
+echo "== release build (build)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$jobs"
+cd build && ctest --output-on-failure -j"$jobs"
