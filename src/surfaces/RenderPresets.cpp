@@ -1,0 +1,99 @@
+#include "surfaces/RenderPresets.h"
+
+#include "display/Display.h"
+
+namespace surfaces {
+
+namespace {
+
+using display::Display;
+using gfx::TransformType;
+
+constexpr Color kOpaqueWhite{0xFFFFFFFFu};
+
+void setTransform(TransformType type, const gfx::Matrix& matrix) {
+    if (gfx::Device* d = Display::getDevice()) d->setTransform(type, matrix);
+}
+
+void setSampler0(gfx::SamplerState state, std::uint32_t value) {
+    if (gfx::Device* d = Display::getDevice()) d->setSamplerState(0, state, value);
+}
+
+}  // namespace
+
+RenderPresets::RenderPresets(PaintingSet& set) : set_(set) {}
+
+gfx::Matrix RenderPresets::canvasViewMatrix(float angle, float x, float y, float scale) {
+    // 1/256 and -1/128 are exact in float, so each scale factor is the product rounded once.
+    gfx::Matrix view = gfx::multiply(gfx::translationMatrix(-256.0f, -128.0f, 0.0f), gfx::rotationZMatrix(angle));
+    view = gfx::multiply(view, gfx::scalingMatrix(scale * 0.00390625f, scale * -0.0078125f, 1.0f));
+    return gfx::multiply(view, gfx::translationMatrix(x, y, 0.0f));
+}
+
+void RenderPresets::setCanvasView(float angle, float x, float y, float scale) {
+    setTransform(TransformType::View, canvasViewMatrix(angle, x, y, scale));
+    setTransform(TransformType::Projection, gfx::identityMatrix());
+}
+
+void RenderPresets::setIdentityTransforms() {
+    const gfx::Matrix identity = gfx::identityMatrix();
+    setTransform(TransformType::World, identity);
+    setTransform(TransformType::View, identity);
+    setTransform(TransformType::Projection, identity);
+}
+
+void RenderPresets::usePaintingPreset() {
+    if (display::BlendState* b = set_.blendState) {
+        b->setBlend(gfx::value::True, gfx::blend::SrcAlpha, gfx::blend::InvSrcAlpha);
+        b->setStage0(gfx::textureOp::BlendDiffuseAlpha, gfx::textureArg::Diffuse, gfx::textureArg::Texture);
+        b->setTexture0(set_.brushTexture);
+    }
+}
+
+void RenderPresets::useDefaultState() {
+    if (set_.blendState) set_.blendState->reset();
+    const gfx::Matrix identity = gfx::identityMatrix();
+    setTransform(TransformType::World, identity);
+    setTransform(TransformType::View, identity);
+    setSampler0(gfx::SamplerState::MinFilter, gfx::filter::Linear);
+    setSampler0(gfx::SamplerState::MagFilter, gfx::filter::Linear);
+}
+
+void RenderPresets::beginCanvasPainting() {
+    if (set_.paintCanvas) set_.paintCanvas->beginPaint();
+    useDefaultState();
+    if (canvasClearPending_) {
+        // Only the run's first painting starts from an empty canvas; later pictures paint over earlier ones.
+        if (gfx::Device* d = Display::getDevice()) d->clear(gfx::clearFlag::Target, 0x00000000u, 1.0f, 0);
+    }
+    canvasClearPending_ = false;
+}
+
+void RenderPresets::drawPaperQuad() {
+    if (display::BlendState* b = set_.blendState) {
+        b->setBlend(gfx::value::False, gfx::blend::SrcColor, gfx::blend::InvSrcColor);
+        b->setStage0(gfx::textureOp::Modulate, gfx::textureArg::Texture, gfx::textureArg::Current);
+        b->setTexture0(set_.paperTexture);
+    }
+    if (Brush* brush = set_.brush) {
+        brush->setColor(kOpaqueWhite, 0.0f);
+        brush->bind();
+        brush->draw();
+    }
+}
+
+void RenderPresets::drawCanvasQuad(const Canvas& canvas) {
+    display::BlendState* b = set_.blendState;
+    if (b) {
+        b->setBlend(gfx::value::True, gfx::blend::SrcColor, gfx::blend::InvSrcColor);
+        b->setTexture0(canvas.texture());
+    }
+    if (set_.brush) set_.brush->setColor(kOpaqueWhite, 0.0f);
+    if (b) b->setStage0(gfx::textureOp::Modulate, gfx::textureArg::Texture, gfx::textureArg::Current);
+    if (Brush* brush = set_.brush) {
+        brush->bind();
+        brush->draw();
+    }
+}
+
+}  // namespace surfaces

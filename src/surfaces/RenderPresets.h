@@ -1,0 +1,64 @@
+#pragma once
+// The few fixed states every painting and compositing pass uses, built on the one BlendState: the canvas view,
+// identity transforms, the painting preset (brush texture, alpha blending, vertex colour over texture colour),
+// the default state, opening a painting pass on the painting canvas (cleared only the very first time in the
+// run), and the two full-target quads of compositing (opaque paper, colour-blended canvas).
+//
+// Callers use these instead of setting device states themselves, so the BlendState cache stays true. Direct
+// device calls (transforms, sampler states, clear) go through display::Display::getDevice() one by one: with no
+// device each shows the guard and is skipped. Null members of the PaintingSet are skipped too. Repeated presets
+// cost no device calls beyond the transforms and samplers they always set.
+//
+// Ownership: the presets keep a reference to the PaintingSet (its owner fills the textures after loading them)
+// and own nothing.
+
+#include "display/BlendState.h"
+#include "gfx/Device.h"
+#include "surfaces/Brush.h"
+#include "surfaces/Canvas.h"
+
+namespace surfaces {
+
+struct PaintingSet {
+    display::BlendState* blendState = nullptr;
+    Brush* brush = nullptr;
+    Canvas* paintCanvas = nullptr;
+    gfx::TextureId brushTexture = gfx::TextureId::None;
+    gfx::TextureId paperTexture = gfx::TextureId::None;
+};
+
+class RenderPresets {
+public:
+    explicit RenderPresets(PaintingSet& set);
+
+    // View = translate(-256, -128) (canvas centre to the origin), then rotate about z by `angle` radians, then
+    // scale by (scale / 256, -scale / 128) (the 512 x 256 canvas onto -1..1 with y up), then translate by
+    // (x, y) in target units; projection = identity. With (0, 0, 0, 1) canvas (0, 0) lands at (-1, 1).
+    static void setCanvasView(float angle, float x, float y, float scale);
+    static gfx::Matrix canvasViewMatrix(float angle, float x, float y, float scale);
+    // World, view and projection to identity, in that order.
+    static void setIdentityTransforms();
+
+    // Alpha blending (SrcAlpha, InvSrcAlpha); stage 0 = diffuse x vertex alpha + texture x (1 - vertex alpha),
+    // the texture's alpha shaping the stamp; the brush texture on stage 0.
+    void usePaintingPreset();
+    // BlendState reset, world and view to identity (projection untouched), linear min and mag filters on
+    // sampler 0.
+    void useDefaultState();
+    // Opens a pass on the painting canvas and takes the default state; the first call of the run also clears
+    // the canvas to transparent black. Close the pass with paintCanvas->endPaint().
+    void beginCanvasPainting();
+    // The paper texture as an opaque white quad over the whole target (with identity transforms).
+    void drawPaperQuad();
+    // `canvas`'s texture blended by colour (SrcColor, InvSrcColor) as a white quad.
+    void drawCanvasQuad(const Canvas& canvas);
+
+    // True until the first beginCanvasPainting.
+    bool canvasClearPending() const { return canvasClearPending_; }
+
+private:
+    PaintingSet& set_;
+    bool canvasClearPending_ = true;
+};
+
+}  // namespace surfaces
