@@ -60,6 +60,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
                 return result;
             }
             o.fps = static_cast<int>(n);
+            o.fpsGiven = true;
         } else if (a == "--frames") {
             const std::string* v = value("a number");
             if (!v) return result;
@@ -82,7 +83,8 @@ std::string usageText() {
            "\n"
            "  --window         play in a 1024 x 768 window instead of fullscreen\n"
            "  --capture FILE   render headless at a fixed frame rate into a video file (MP4)\n"
-           "  --fps N          capture frame rate (default 60)\n"
+           "  --fps N          frame rate of the capture (default 60); with a window: run on a\n"
+           "                   virtual clock at N frames per second, as fast as it can draw\n"
            "  --frames N       stop after N frames\n"
            "  --data DIR       directory that holds Data/ (default: the working directory)\n"
            "  --hud            show frame time, scene and picture number\n"
