@@ -1,0 +1,54 @@
+#pragma once
+// Writing stroke files (the authoring tools and the tests use it; the player only reads them).
+//
+// Format, little-endian, no header: three stroke sets in the order level 3, level 2, level 1. A set is a signed
+// 32-bit stroke count and that many records; a record is a signed 32-bit point count, the colour word (bytes
+// blue, green, red, alpha) and the points as float pairs x, y in canvas pixels. Every point of a record gets
+// the record's colour when read; z is always 0.
+//
+// How it fails: the writer refuses, with a message and without touching `path`, what the player would not read
+// silently (an empty record, more strokes in a set than a level pool takes without a report, a file of
+// kStrokeBlockSize bytes or more) and any I/O error. The file is written to a temporary name beside `path` and
+// renamed over it only when complete.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "surfaces/Color.h"
+
+namespace strokes {
+
+class Stroke;
+
+// The level pools hold 3000 strokes; the 3000th take already reports, so a set holds at most 2999.
+constexpr int kMaxStrokesPerSet = 2999;
+
+struct FilePoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+struct StrokeRecord {
+    surfaces::Color color;
+    std::vector<FilePoint> points;
+};
+
+using StrokeSet = std::vector<StrokeRecord>;
+
+// A stroke as a record: the colour of its first point and its points' x and y (placement already applied).
+StrokeRecord toRecord(const Stroke& stroke);
+
+// The bytes of a file holding the three sets.
+std::vector<std::uint8_t> encodeStrokeFile(const StrokeSet& level3, const StrokeSet& level2, const StrokeSet& level1);
+
+struct WriteResult {
+    bool ok = false;
+    std::string error;  // empty when ok
+};
+
+// Checks the sets against the player's limits, then writes them to `path` atomically.
+WriteResult writeStrokeFile(const std::string& path, const StrokeSet& level3, const StrokeSet& level2,
+                            const StrokeSet& level1);
+
+}  // namespace strokes

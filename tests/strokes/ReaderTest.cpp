@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "StrokeTestFiles.h"
+#include "platform/QuitRequest.h"
+#include "strokes/FileReader.h"
+#include "strokes/MemoryReader.h"
+#include "support/RecordingReporter.h"
+
+namespace {
+
+using strokes::FileReader;
+using strokes::kStrokeBlockSize;
+using strokes::MemoryReader;
+using strokes_test::ScratchDir;
+using testing_support::RecordingReporter;
+
+std::vector<std::uint8_t> numbered(std::size_t n) {
+    std::vector<std::uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    return bytes;
+}
+
+TEST(MemoryReader, ReadEndingExactlyAtTheEndReportsAndStillDelivers) {
+    RecordingReporter reporter;
+    const std::uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    MemoryReader reader(block, 8);
+    std::uint8_t out[4] = {};
+    reader.read(out, 4, 1);
+    EXPECT_EQ(reporter.count(), 0u);
+    EXPECT_EQ(reader.remaining(), 4);
+    reader.read(out, 1, 4);
+    EXPECT_EQ(reporter.assertMessages(), std::vector<std::string>{""});
+    EXPECT_NE(reporter.reports()[0].text.find("File : strokes/MemoryReader.cpp"), std::string::npos);
+    EXPECT_EQ(std::vector<std::uint8_t>(out, out + 4), (std::vector<std::uint8_t>{5, 6, 7, 8}));
+    EXPECT_EQ(reader.position(), 8);
+    EXPECT_EQ(reader.remaining(), 0);
+}
+
+TEST(MemoryReader, ReadPastTheEndDeliversZerosForTheMissingBytes) {
+    RecordingReporter reporter;
+    const std::uint8_t block[6] = {1, 2, 3, 4, 5, 6};
+    MemoryReader reader(block, 6);
+    std::uint8_t out[4];
+    reader.read(out, 4, 1);
+    std::memset(out, 0xEE, sizeof out);
+    reader.read(out, 4, 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(out, out + 4), (std::vector<std::uint8_t>{5, 6, 0, 0}));
+    std::memset(out, 0xEE, sizeof out);
+    reader.read(out, 4, 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(out, out + 4), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(reporter.assertMessages().size(), 2u);
+    EXPECT_EQ(reader.position(), 6);
+}
+
+TEST(MemoryReader, ReadAfterCloseReportsAndDeliversZeros) {
+    RecordingReporter reporter;
+    const std::uint8_t block[16] = {9, 9, 9, 9};
+    MemoryReader reader(block, 16);
+    reader.close();
+    std::uint32_t word = 0xDEADBEEF;
+    reader.read(&word, 4, 1);
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(reporter.assertMessages(), std::vector<std::string>{""});
+    EXPECT_EQ(reader.remaining(), 0);
+}
+
+TEST(FileReader, MissingFileShowsTheBoxAndAsksToQuitWithTheErrorCode) {
+    RecordingReporter reporter;
+    platform::clearQuitRequest();
+    ScratchDir dir;
+    for (const std::string& path : {dir.file("missing.stroke"), dir.path().string()}) {
+        reporter.clear();
+        FileReader reader;
+        EXPECT_FALSE(reader.open(path.c_str())) << path;
+        EXPECT_FALSE(reader.isOpen());
+        ASSERT_EQ(reporter.count(), 1u);
+        EXPECT_EQ(reporter.reports()[0].caption, "FileReader::open");
+        EXPECT_EQ(reporter.reports()[0].text, "Error opening file");
+    }
+    EXPECT_TRUE(platform::quitPosted());
+    EXPECT_EQ(platform::quitExitCode(), platform::ExitError);
+    platform::clearQuitRequest();
+}
+
+TEST(FileReader, ShortReadReportsAndKeepsWhatWasRead) {
+    RecordingReporter reporter;
+    ScratchDir dir;
+    FileReader reader;
+    ASSERT_TRUE(reader.open(dir.write("three", {1, 2, 3}).c_str()));
+    std::uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    reader.read(out, 1, 4);
+    EXPECT_EQ(reporter.countAsserts("Problem reading file."), 1u);
+    EXPECT_EQ(std::vector<std::uint8_t>(out, out + 4), (std::vector<std::uint8_t>{1, 2, 3, 0xEE}));
+    EXPECT_EQ(reader.remaining(), 0);
+
+    reader.close();
+    reader.read(out, 1, 1);
+    EXPECT_EQ(reporter.countAsserts("Problem reading file."), 2u);
+}
+
+TEST(FileReader, RemainingFollowsReads) {
+    RecordingReporter reporter;
+    ScratchDir dir;
+    FileReader reader;
+    ASSERT_TRUE(reader.open(dir.write("ten", numbered(10)).c_str()));
+    EXPECT_EQ(reader.remaining(), 10);
+    std::uint8_t byte;
+    reader.read(&byte, 1, 1);
+    EXPECT_EQ(byte, 1);
+    EXPECT_EQ(reader.remaining(), 9);
+    EXPECT_EQ(reporter.count(), 0u);
+}
+
+struct ReadAllCase {
+    std::size_t fileSize;
+    std::size_t skip;      // bytes read with `read` before readAll
+    std::size_t expected;  // bytes readAll delivers
+    bool reports;
+};
+
+class ReadAll : public ::testing::TestWithParam<ReadAllCase> {};
+
+TEST_P(ReadAll, ReadsFromTheCurrentPositionAndNeverPastTheBlock) {
+    const ReadAllCase c = GetParam();
+    RecordingReporter reporter;
+    ScratchDir dir;
+    const std::vector<std::uint8_t> content = numbered(c.fileSize);
+    FileReader reader;
+    ASSERT_TRUE(reader.open(dir.write("file", content).c_str()));
+    std::vector<std::uint8_t> skipped(c.skip + 1);
+    if (c.skip > 0) reader.read(skipped.data(), 1, c.skip);
+
+    std::vector<std::uint8_t> block(kStrokeBlockSize, 0xAB);
+    EXPECT_EQ(reader.readAll(block.data()), c.expected);
+    EXPECT_EQ(reporter.assertMessages(), c.reports ? std::vector<std::string>{""} : std::vector<std::string>{});
+    EXPECT_TRUE(std::equal(block.begin(), block.begin() + static_cast<long>(c.expected),
+                           content.begin() + static_cast<long>(c.skip)));
+    for (std::size_t i = c.expected; i < block.size(); ++i) ASSERT_EQ(block[i], 0xAB) << "byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadAll,
+                         ::testing::Values(ReadAllCase{0xFFFFF, 0, 0xFFFFF, false},
+                                           ReadAllCase{0x100000, 0, 0xFFFFF, true},
+                                           ReadAllCase{0x100000, 1, 0xFFFFF, false},  // 0xFFFFF left
+                                           ReadAllCase{0x180000, 0, 0xFFFFF, true},
+                                           ReadAllCase{100, 10, 90, false},
+                                           ReadAllCase{0, 0, 0, true},
+                                           ReadAllCase{5, 5, 0, true}),
+                         [](const ::testing::TestParamInfo<ReadAllCase>& info) {
+                             return "file" + std::to_string(info.param.fileSize) + "skip" +
+                                    std::to_string(info.param.skip);
+                         });
+
+TEST(FileReader, ReadAllWithoutAFileReportsAndWritesNothing) {
+    RecordingReporter reporter;
+    FileReader reader;
+    std::vector<std::uint8_t> block(kStrokeBlockSize, 0xAB);
+    EXPECT_EQ(reader.readAll(block.data()), 0u);
+    EXPECT_EQ(reporter.assertMessages(), std::vector<std::string>{""});
+    EXPECT_EQ(block[0], 0xAB);
+}
+
+}  // namespace
