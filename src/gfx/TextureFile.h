@@ -1,0 +1,22 @@
+#pragma once
+// Decoding of texture image files (JPEG, TGA, PNG) into 8-bit RGBA pixels, row 0 at the top (as the images are
+// seen, whatever order the file stores its rows in). Images without alpha come out opaque.
+//
+// How it fails: `loadTextureFile` returns false and says why in `error` (missing file, unknown or damaged
+// format); it never throws for bad data and never keeps a partial image.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gfx {
+
+struct TextureImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, R, G, B, A per pixel, top row first
+};
+
+bool loadTextureFile(const char* path, TextureImage* out, std::string* error);
+
+}  // namespace gfx

@@ -1,0 +1,90 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+std::string failure(const char* step) {
+    return std::string(step) + " failed: " + SDL_GetError();
+}
+
+// Drivers that have no display to wait for: their swaps return at once whatever the swap interval says.
+bool driverPacesSwaps() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string* error) {
+    std::string ignored;
+    std::string& why = error ? *error : ignored;
+
+    std::unique_ptr<Window> w(new Window());
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why = failure("SDL video initialisation");
+            return nullptr;
+        }
+        w->ownsVideo_ = true;
+    }
+
+    // No depth or stencil buffer: every quad lies at z = 0 and nothing draws to the window but the final blit.
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+    if (!w->window_) {
+        why = failure("Window creation");
+        return nullptr;
+    }
+
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        why = failure("OpenGL 3.3 core context creation");
+        return nullptr;
+    }
+    if (SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_)) != 0) {
+        why = failure("Making the OpenGL context current");
+        return nullptr;
+    }
+
+    const bool intervalSet = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
+    w->vsyncHonoured_ = intervalSet && driverPacesSwaps();
+    SDL_ShowCursor(SDL_DISABLE);
+    return w;
+}
+
+Window::~Window() {
+    if (context_) {
+        if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+DrawableSize Window::drawableSize() const {
+    DrawableSize size;
+    SDL_GL_GetDrawableSize(window_, &size.width, &size.height);
+    return size;
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+// The player's one window and its OpenGL 3.3 core context, on SDL2.
+//
+// What it does: brings up SDL's video subsystem when nobody else has, opens the window (fullscreen on the
+// desktop's resolution, or a plain window of the asked size), creates the GL context and makes it current, asks
+// for one buffer swap per display refresh and hides the cursor over the window. Headless runs use SDL's
+// "offscreen" video driver (EGL pbuffer on Mesa's llvmpipe): the same pixels, no display server.
+//
+// What it does not do: handle events, draw, or pace frames. Where the swap interval is not honoured (the
+// offscreen driver, some compositors) `vsyncHonoured()` is false and the shell paces itself.
+//
+// How it fails: `create` returns null and says in `error` which step failed, with SDL's own reason.
+//
+// Ownership: the window owns its context. Everything made on the context (the graphics device) must be gone
+// before the window is destroyed; the destructor deletes the context, then the window, then gives back the
+// video subsystem if it brought it up.
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace platform {
+
+struct WindowOptions {
+    std::string title;
+    bool fullscreen = false;  // true: the desktop's resolution, borderless
+    int width = 1024;         // size of the window when not fullscreen
+    int height = 768;
+    bool hidden = false;      // never shown (tests, capture)
+};
+
+struct DrawableSize {
+    int width = 0;
+    int height = 0;
+};
+
+class Window {
+public:
+    // Null on failure, with the reason in `error` (when given).
+    static std::unique_ptr<Window> create(const WindowOptions& options, std::string* error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* sdl() const { return window_; }
+    // The size of the window's default framebuffer in pixels (may differ from the window size on high-DPI).
+    DrawableSize drawableSize() const;
+    // False when swaps are not paced by the display: the swap interval was refused, or the video driver has no
+    // display to wait for (offscreen, dummy).
+    bool vsyncHonoured() const { return vsyncHonoured_; }
+
+private:
+    Window() = default;
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
+    bool ownsVideo_ = false;
+    bool vsyncHonoured_ = false;
+};
+
+}  // namespace platform

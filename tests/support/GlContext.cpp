@@ -1,0 +1,84 @@
+#include "support/GlContext.h"
+
+#include <stb_image_write.h>
+
+#include <cstdlib>
+
+#include "display/Display.h"
+#include "gfx/GlDriver.h"
+#include "platform/QuitRequest.h"
+
+namespace testing_support {
+
+GlDisplay::GlDisplay() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // CTest sets it; a test run by hand may not
+    platform::WindowOptions options;
+    options.title = "test";
+    options.hidden = true;
+    window_ = platform::Window::create(options, &error_);
+    if (!window_) return;
+    auto driver = std::make_unique<gfx::GlDriver>(window_->sdl());
+    gfx::GlDriver* raw = driver.get();
+    display::Display::attachDriver(std::move(driver));
+    display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
+    if (!display::Display::hasDevice()) {
+        error_ = "no device: " + raw->lastError();
+        return;
+    }
+    device_ = raw->lastDevice();
+    reporter_.clear();
+    platform::clearQuitRequest();
+}
+
+GlDisplay::~GlDisplay() {
+    // The device's GL objects go while the window's context is still current.
+    display::releaseDisplay();
+    window_.reset();
+    platform::clearQuitRequest();
+}
+
+std::vector<std::uint8_t> GlDisplay::readBackBuffer() {
+    std::vector<std::uint8_t> pixels;
+    gfx::SurfaceId back = gfx::SurfaceId::None;
+    if (!device_ || gfx::failed(device_->getBackBuffer(&back))) return pixels;
+    gfx::SurfaceDesc desc;
+    if (gfx::succeeded(device_->getSurfaceDesc(back, &desc))) {
+        pixels.resize(std::size_t{desc.width} * desc.height * 4);
+        if (gfx::failed(device_->readPixels(back, pixels.data()))) pixels.clear();
+    }
+    device_->release(back);
+    return pixels;
+}
+
+std::vector<std::uint8_t> GlDisplay::readTexture(gfx::TextureId texture, std::uint32_t* width,
+                                                 std::uint32_t* height) {
+    std::vector<std::uint8_t> pixels;
+    gfx::SurfaceId surface = gfx::SurfaceId::None;
+    if (!device_ || gfx::failed(device_->getSurfaceLevel(texture, 0, &surface))) return pixels;
+    gfx::SurfaceDesc desc;
+    if (gfx::succeeded(device_->getSurfaceDesc(surface, &desc))) {
+        pixels.resize(std::size_t{desc.width} * desc.height * 4);
+        if (gfx::failed(device_->readPixels(surface, pixels.data()))) pixels.clear();
+        if (width) *width = desc.width;
+        if (height) *height = desc.height;
+    }
+    device_->release(surface);
+    return pixels;
+}
+
+std::uint32_t pixelAt(const std::vector<std::uint8_t>& bgra, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * width + x) * 4;
+    return std::uint32_t{bgra[i]} | std::uint32_t{bgra[i + 1]} << 8 | std::uint32_t{bgra[i + 2]} << 16 |
+           std::uint32_t{bgra[i + 3]} << 24;
+}
+
+bool writePng(const std::string& path, const std::vector<std::uint8_t>& bgra, std::uint32_t width,
+              std::uint32_t height) {
+    if (bgra.size() < std::size_t{width} * height * 4) return false;
+    std::vector<std::uint8_t> rgba(bgra.begin(), bgra.begin() + std::size_t{width} * height * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+    return stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
+                          static_cast<int>(width * 4)) != 0;
+}
+
+}  // namespace testing_support
