@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plays the demo: fullscreen where there is a display, otherwise captured to tessary.mp4.
+# Plays the demo: fullscreen where there is a display; headless on a virtual 60 fps clock where there is none.
 # Extra arguments go to the player (./run.sh --window).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -7,10 +7,11 @@ scripts/bootstrap.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target tessary >/dev/null
 
+# The production's own Data folder is not made yet: play the fixture production.
 data=tests/fixtures
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/tessary --data "$data" "$@"
 else
-  echo "run.sh: no display; capturing the demo to $PWD/tessary.mp4" >&2
-  SDL_VIDEODRIVER=offscreen exec build/tessary --data "$data" --capture tessary.mp4 "$@"
+  echo "run.sh: no display: playing headless on a virtual 60 fps clock (capture to video is not built yet)" >&2
+  SDL_VIDEODRIVER=offscreen exec build/tessary --data "$data" --window --fps 60 "$@"
 fi
