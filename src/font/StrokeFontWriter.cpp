@@ -1,0 +1,143 @@
+#include "font/StrokeFontWriter.h"
+
+#include "display/Assertion.h"
+#include "font/BrushStamp.h"
+#include "gfx/Matrix.h"
+#include "strokes/FileReader.h"
+#include "surfaces/Brush.h"
+#include "surfaces/RandomSource.h"
+
+namespace font {
+
+namespace {
+
+// One line of the font file: at most kLineCapacity bytes and a terminating zero.
+struct Line {
+    char text[StrokeFontWriter::kLineCapacity + 1];
+};
+
+bool atEnd(const strokes::Reader& reader) { return reader.remaining() <= 0; }
+
+unsigned char readByte(strokes::Reader& reader) {
+    unsigned char byte = 0;
+    reader.read(&byte, 1, 1);
+    return byte;
+}
+
+// Reads one line: the bytes up to a carriage return, then the one byte after it. Returns false when the source
+// was already at its end (no line at all). The end of the source also ends a line that has no carriage return.
+bool readLine(strokes::Reader& reader, Line& line) {
+    if (atEnd(reader)) return false;
+    int length = 0;
+    while (!atEnd(reader)) {
+        const unsigned char byte = readByte(reader);
+        if (byte == '\r') {
+            if (!atEnd(reader)) readByte(reader);  // the line feed of CR LF, or whatever stands there
+            break;
+        }
+        if (length < StrokeFontWriter::kLineCapacity) line.text[length++] = static_cast<char>(byte);
+    }
+    line.text[length] = '\0';
+    return true;
+}
+
+}  // namespace
+
+StrokeFontWriter::StrokeFontWriter() {
+    pool_ = new strokes::StrokePool(kPoolSize);
+}
+
+StrokeFontWriter::~StrokeFontWriter() = default;
+
+void StrokeFontWriter::load() {
+    strokes::FileReader reader;
+    if (!reader.open(kFontPath)) return;
+    load(reader);
+    reader.close();
+}
+
+Glyph* StrokeFontWriter::glyphForHeader(unsigned char header) {
+    // The entry as a signed byte: headers below 'a' and from 0xE1 up come out negative.
+    const auto entry = static_cast<std::int8_t>(header - kFirstCode);
+    if (entry < 0) {
+        TESSARY_REPORT("");
+        return nullptr;
+    }
+    return entry < kGlyphCount ? &glyphs_[entry] : nullptr;
+}
+
+void StrokeFontWriter::load(strokes::Reader& reader) {
+    Line line;
+    while (readLine(reader, line)) {
+        if (line.text[0] == '!') return;
+        Glyph* glyph = glyphForHeader(static_cast<unsigned char>(line.text[0]));
+        bool rowsInBlock = false;
+        for (;;) {
+            if (!readLine(reader, line)) {
+                // The file ended inside a block: give its rows their tails, or they would not draw.
+                if (glyph && rowsInBlock) glyph->finish();
+                return;
+            }
+            if (line.text[0] == '.') {
+                if (glyph) glyph->finish();
+                break;
+            }
+            if (glyph) glyph->addRow(line.text);
+            rowsInBlock = true;
+        }
+    }
+}
+
+void StrokeFontWriter::drawText(const char* text, surfaces::Brush& brush, float x, float y, float size,
+                                float brushScale) const {
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == ' ') {
+            x = static_cast<float>(x + 4.5 * size);
+        } else {
+            const std::int32_t w = drawGlyph(static_cast<unsigned char>(*c), brush, x, y, size, brushScale);
+            x = static_cast<float>(x + size * (w + 0.5));
+        }
+    }
+}
+
+std::int32_t StrokeFontWriter::drawGlyph(unsigned char c, surfaces::Brush& brush, float x, float y, float size,
+                                         float brushScale) const {
+    const Glyph* g = glyph(c);
+    if (!g) return 0;
+    // Stamps come straight from the glyph's strokes: they are only read, and a copy per character would
+    // allocate in every frame that writes text.
+    const gfx::Matrix scale = gfx::scalingMatrix(brushScale, brushScale, 1.0f);
+    constexpr double kShake = 0.3f;  // grid units; the single-precision constant, used in double
+    for (int s = 0; s < Glyph::kStrokeCount; ++s) {
+        const strokes::Vector<strokes::StrokePoint>& p = g->stroke(s).points;
+        const int m = p.count();
+        if (m == 0) continue;
+        if (m < 4) {
+            TESSARY_REPORT("");
+            continue;
+        }
+        for (int j = 0; j + 3 < m; ++j) {
+            const gfx::Vec3 p0{p[j].x, p[j].y, p[j].z};
+            const gfx::Vec3 p1{p[j + 1].x, p[j + 1].y, p[j + 1].z};
+            const gfx::Vec3 p2{p[j + 2].x, p[j + 2].y, p[j + 2].z};
+            const gfx::Vec3 p3{p[j + 3].x, p[j + 3].y, p[j + 3].z};
+            for (int k = 0; k < 4; ++k) {
+                const gfx::Vec3 at = gfx::catmullRom(p0, p1, p2, p3, 0.25f * static_cast<float>(k));
+                // Two draws per place, the horizontal one first.
+                const float u = surfaces::signedRandom();
+                const auto placeX = static_cast<float>((at.x + kShake * u) * size + x);
+                const float v = surfaces::signedRandom();
+                const auto placeY = static_cast<float>((at.y + kShake * v) * size + y);
+                stampBrush(brush, gfx::multiply(scale, gfx::translationMatrix(placeX, placeY, 0.0f)));
+            }
+        }
+    }
+    return g->cellWidth();
+}
+
+const Glyph* StrokeFontWriter::glyph(unsigned char c) const {
+    if (c < kFirstCode || c - kFirstCode >= kGlyphCount) return nullptr;
+    return &glyphs_[c - kFirstCode];
+}
+
+}  // namespace font
