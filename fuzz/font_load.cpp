@@ -1,0 +1,61 @@
+// Fuzzes the font loader with arbitrary bytes through a MemoryReader (the same byte-by-byte reading as from the
+// font file), then paints every glyph on a recording device, so that both glyph construction and text drawing
+// run over whatever the loader built. Reports go to a silent reporter.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "display/Display.h"
+#include "font/StrokeFontWriter.h"
+#include "gfx/RecordingDevice.h"
+#include "platform/QuitRequest.h"
+#include "platform/Reporter.h"
+#include "strokes/MemoryReader.h"
+#include "surfaces/Brush.h"
+
+namespace {
+
+class SilentReporter final : public platform::Reporter {
+public:
+    void show(const std::string&, const std::string&) override {}
+};
+
+struct Setup {
+    Setup() {
+        platform::setReporter(&reporter);
+        display::Display::attachDriver(std::make_unique<gfx::RecordingDriver>());
+        display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
+        device = static_cast<gfx::RecordingDevice*>(display::Display::getDevice());
+        brush = std::make_unique<surfaces::Brush>();
+    }
+    SilentReporter reporter;
+    gfx::RecordingDevice* device = nullptr;
+    std::unique_ptr<surfaces::Brush> brush;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Setup setup;
+    if (size > 4096) return 0;  // long fonts only repeat what short ones reach, much slower
+    font::StrokeFontWriter writer;
+    strokes::MemoryReader reader(data, static_cast<std::int32_t>(size));
+    writer.load(reader);
+
+    // Drawing is linear in the points; fonts that repeat a glyph many times only make it slow.
+    int points = 0;
+    for (int c = 0x61; c <= 0x80; ++c)
+        for (int i = 0; i < font::Glyph::kStrokeCount; ++i)
+            points += writer.glyph(static_cast<unsigned char>(c))->stroke(i).points.count();
+    if (points > 4000) return 0;
+
+    static char text[0x21 + 1];
+    for (int i = 0; i < 0x21; ++i) text[i] = static_cast<char>(0x60 + i);  // '`' (no entry) to 0x80
+    writer.drawText(text, *setup.brush, 10.0f, 20.0f, 3.0f, 3.0f);
+    writer.drawText(" \xFF ", *setup.brush, 10.0f, 20.0f, 3.0f, 3.0f);
+    setup.device->clearCalls();
+    platform::clearQuitRequest();
+    return 0;
+}
