@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PaintingFixture.h"
+#include "StrokeTestFiles.h"
+#include "platform/QuitRequest.h"
+#include "strokes/FileReader.h"
+#include "strokes/StrokeFile.h"
+#include "strokes/StrokePlayback.h"
+
+namespace {
+
+using strokes::playStrokeFrame;
+using strokes::StrokeRecord;
+using strokes::StrokeSet;
+using strokes_test::PaintingFixture;
+using strokes_test::ScratchDir;
+using strokes_test::WorkingDirectory;
+
+struct RecordedCues final : strokes::SoundCue {
+    void playSound(int index) override { played.push_back(index); }
+    std::vector<int> played;
+};
+
+std::array<char, 128> pattern(const char* text) {
+    std::array<char, 128> out{};
+    std::strncpy(out.data(), text, out.size() - 1);
+    return out;
+}
+
+// `count` two-point strokes (four stamps each).
+StrokeSet strokesOf(int count) {
+    return StrokeSet(static_cast<std::size_t>(count),
+                     StrokeRecord{surfaces::Color(0xFF406080u), {{10.0f, 10.0f}, {20.0f, 15.0f}}});
+}
+
+struct StrokePlayback : ::testing::Test, PaintingFixture {
+    StrokePlayback() : PaintingFixture(200) {}
+
+    // Writes Data/<name>.stroke with the given number of strokes per level.
+    void writePicture(const std::string& name, int level3, int level2 = 0, int level1 = 0) {
+        std::filesystem::create_directories(dir.path() / "Data");
+        const strokes::WriteResult r =
+            strokes::writeStrokeFile(dir.file("Data/" + name + ".stroke"), strokesOf(level3), strokesOf(level2),
+                                     strokesOf(level1));
+        ASSERT_TRUE(r.ok) << r.error;
+    }
+    // One frame; returns the number of stamps it drew.
+    std::size_t frame() {
+        device.clearCalls();
+        playStrokeFrame(playback, openingSequence);
+        return device.count("drawPrimitive");
+    }
+
+    ScratchDir dir;
+    WorkingDirectory cwd{dir.path()};
+    std::vector<std::uint8_t> block = std::vector<std::uint8_t>(strokes::kStrokeBlockSize, 0);
+    RecordedCues cues;
+    platform::FrameClock clock;
+    std::int32_t frameIndex = 1;
+    bool parsePending = true;
+    bool fileLoaded = false;
+    std::uint32_t loadTime = 0;
+    std::array<char, 128> nameFormat = pattern("kir%02i");
+    std::uint32_t minFrameTime = 300;
+    std::uint32_t lastFrame = 58;
+    std::uint8_t strokeAlpha = 230;
+    bool sceneFinished = false;
+    bool openingSequence = true;
+    strokes::StrokePlayback playback{painting,  paintCanvas,   frameIndex,   parsePending, fileLoaded,
+                                     loadTime,  block.data(),  nameFormat,   minFrameTime, lastFrame,
+                                     strokeAlpha, sceneFinished, clock,      cues};
+};
+
+TEST(PictureFilePath, FormatsTheFrameNameIntoTheDataFolder) {
+    char path[strokes::kMaxPicturePath + 1];
+    struct Case {
+        const char* format;
+        int frame;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"kir%02i", 1, "Data//kir01.stroke"}, Case{"tst%02i", 88, "Data//tst88.stroke"},
+                          Case{"k%i", 7, "Data//k7.stroke"}}) {
+        strokes::pictureFilePath(pattern(c.format), c.frame, path);
+        EXPECT_STREQ(path, c.expected);
+    }
+    // A long name is cut to 127 characters; a pattern without its terminating zero counts as empty.
+    strokes::pictureFilePath(pattern(std::string(200, 'a').c_str()), 1, path);
+    EXPECT_EQ(std::string(path), "Data//" + std::string(127, 'a') + ".stroke");
+    std::array<char, 128> unterminated;
+    unterminated.fill('b');
+    strokes::pictureFilePath(unterminated, 1, path);
+    EXPECT_STREQ(path, "Data//.stroke");
+}
+
+TEST_F(StrokePlayback, FirstCallLoadsParsesAndPaints) {
+    writePicture("kir01", 3, 2, 1);
+    clock.now = 5000;
+    EXPECT_EQ(frame(), 24u);  // 6 strokes of 4 stamps
+    EXPECT_TRUE(fileLoaded);
+    EXPECT_EQ(loadTime, 5000u);
+    // Completed at once, before the picture's minimum time: the next call paints it again from the block.
+    EXPECT_TRUE(parsePending);
+    EXPECT_EQ(frameIndex, 1);
+    // One painting pass per call, opened by the presets and closed by playback.
+    EXPECT_EQ(device.count("beginRenderToSurface"), 1u);
+    EXPECT_EQ(device.count("endRenderToSurface"), 1u);
+    EXPECT_EQ(display.reporter().count(), 0u);
+}
+
+TEST_F(StrokePlayback, EarlyCompletionRepaintsFromTheBlockUntilTheMinimumTimeHasPassed) {
+    writePicture("kir01", 10, 10, 10);
+    writePicture("kir02", 1);
+    clock.now = 1000;
+    EXPECT_EQ(frame(), 120u);
+    std::filesystem::remove(dir.file("Data/kir01.stroke"));  // a re-parse must not need the file
+    clock.now = 1299;
+    EXPECT_EQ(frame(), 120u);
+    EXPECT_EQ(frameIndex, 1);
+    EXPECT_TRUE(parsePending);
+    EXPECT_TRUE(fileLoaded);
+    clock.now = 1300;
+    EXPECT_EQ(frame(), 120u);
+    EXPECT_EQ(frameIndex, 2);
+    EXPECT_TRUE(parsePending);
+    EXPECT_FALSE(fileLoaded);
+    clock.now = 1301;
+    EXPECT_EQ(frame(), 4u);  // kir02
+    EXPECT_EQ(loadTime, 1301u);
+    EXPECT_EQ(display.reporter().count(), 0u);
+}
+
+TEST_F(StrokePlayback, WithoutMinimumTimeEveryCompletionAdvances) {
+    minFrameTime = 0;
+    for (int i = 1; i <= 3; ++i) writePicture("kir0" + std::to_string(i), i);
+    EXPECT_EQ(frame(), 4u);
+    EXPECT_EQ(frame(), 8u);
+    EXPECT_EQ(frame(), 12u);
+    EXPECT_EQ(frameIndex, 4);
+}
+
+TEST_F(StrokePlayback, ManyStrokesNeedSeveralCallsAndThenTheTimeCheck) {
+    writePicture("kir01", 120);
+    const struct {
+        std::size_t stamps;
+        bool parsePending;
+    } calls[] = {{200, false}, {200, false}, {80, true}};
+    for (const auto& c : calls) {
+        EXPECT_EQ(frame(), c.stamps);
+        EXPECT_EQ(parsePending, c.parsePending);
+        EXPECT_TRUE(fileLoaded);
+        EXPECT_EQ(frameIndex, 1);
+    }
+}
+
+TEST_F(StrokePlayback, EmptyRecordsDoNotDelayCompletion) {
+    minFrameTime = 0;
+    std::filesystem::create_directories(dir.path() / "Data");
+    StrokeSet level3 = strokesOf(1);
+    std::vector<std::uint8_t> bytes = strokes::encodeStrokeFile(level3, {}, {});
+    // Append a record of no points to level 3 by hand (the writer refuses to make one).
+    bytes[0] = 2;
+    const std::vector<std::uint8_t> empty = {0, 0, 0, 0, 0, 0, 0, 0xFF};
+    bytes.insert(bytes.begin() + 4 + 8 + 16, empty.begin(), empty.end());
+    dir.write("Data/kir01.stroke", bytes);
+    EXPECT_EQ(frame(), 4u);
+    EXPECT_EQ(frameIndex, 2);
+    EXPECT_EQ(display.reporter().assertMessages(), std::vector<std::string>{""});
+}
+
+TEST_F(StrokePlayback, OpeningSoundPlaysOnceWhenTheOpeningSequenceReachesItsCuePicture) {
+    struct Case {
+        bool opening;
+        std::vector<int> played;
+    };
+    for (const Case& c : {Case{true, {4}}, Case{false, {}}}) {
+        cues.played.clear();
+        openingSequence = c.opening;
+        minFrameTime = 0;
+        frameIndex = 47;
+        parsePending = true;
+        fileLoaded = false;
+        for (int i = 47; i <= 51; ++i) writePicture("kir" + std::to_string(i), 1);
+        for (int i = 0; i < 4; ++i) frame();
+        EXPECT_EQ(frameIndex, 51);
+        EXPECT_EQ(cues.played, c.played) << c.opening;
+    }
+}
+
+TEST_F(StrokePlayback, LastPictureFinishesTheSceneAndIsLoadedAgain) {
+    minFrameTime = 0;
+    lastFrame = 2;
+    frameIndex = 2;
+    writePicture("kir02", 1);
+    EXPECT_EQ(frame(), 4u);
+    EXPECT_TRUE(sceneFinished);
+    EXPECT_EQ(frameIndex, 2);
+    EXPECT_TRUE(parsePending);
+    EXPECT_FALSE(fileLoaded);
+    writePicture("kir02", 2);  // the next call reads the file again
+    EXPECT_EQ(frame(), 8u);
+    EXPECT_EQ(frameIndex, 2);
+}
+
+TEST_F(StrokePlayback, MissingFileAsksToQuitAndRepaintsWhatTheBlockHeld) {
+    minFrameTime = 0;
+    writePicture("kir01", 2);
+    EXPECT_EQ(frame(), 8u);
+    EXPECT_EQ(frameIndex, 2);
+    clock.now = 777;
+    EXPECT_EQ(frame(), 8u);  // kir02 is missing: the block still holds kir01
+    ASSERT_GE(display.reporter().count(), 1u);
+    EXPECT_EQ(display.reporter().reports()[0].caption, "FileReader::open");
+    EXPECT_EQ(display.reporter().reports()[0].text, "Error opening file");
+    EXPECT_TRUE(platform::quitPosted());
+    EXPECT_EQ(platform::quitExitCode(), platform::ExitError);
+    EXPECT_EQ(loadTime, 777u);
+    EXPECT_EQ(frameIndex, 3);
+}
+
+TEST_F(StrokePlayback, BudgetsAreCountedPerFrame) {
+    writePicture("kir01", 60, 120, 200);
+    frame();
+    // 50 + 100 + 150 strokes drawn, 49 + 99 + 149 counted.
+    EXPECT_EQ(strokesThisFrame, 297u);
+    EXPECT_EQ(filled(pools[3]).size(), 10u);
+    EXPECT_EQ(filled(pools[2]).size(), 20u);
+    EXPECT_EQ(filled(pools[1]).size(), 50u);
+    frame();
+    EXPECT_EQ(strokesThisFrame, 80u);  // no level reaches its budget: every stroke counts
+}
+
+}  // namespace
