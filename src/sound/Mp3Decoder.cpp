@@ -116,12 +116,12 @@ Result decodeMp3(const uint8_t* data, size_t size, DecodedAudio* out, std::strin
     }
 
     const size_t frames = native.size() / 2;
-    if (frames == 0) return fail("no complete MPEG audio frame found");
+    if (frames == 0) return fail("it is not MPEG audio (no complete MPEG frame found)");
     // A tag that announces more than arrived, or bytes of a frame header left over, mean the file was cut.
     const off_t announced = mpg123_length(mh);
     if (announced > 0 && static_cast<uint64_t>(announced) > frames)
         return fail("the file is truncated: it holds " + std::to_string(frames) + " of the " +
-                    std::to_string(announced) + " frames its header announces");
+                    std::to_string(announced) + " samples its header announces");
     long leftover = 0;
     double leftoverAsDouble = 0.0;
     if (mpg123_getstate(mh, MPG123_BUFFERFILL, &leftover, &leftoverAsDouble) == MPG123_OK && leftover > 0 &&

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stb_image_write.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "sound/AudioFormat.h"
 #include "sound/LameEncoder.h"
 #include "sound/Mp3Decoder.h"
+#include "sound/NotMp3.h"
 
 namespace {
 
@@ -18,6 +17,9 @@ using sound_testing::EncodeOptions;
 using sound_testing::encodeMp3;
 using sound_testing::sine;
 using sound_testing::sweep;
+using sound_testing::cut;
+using sound_testing::pngBytes;
+using sound_testing::textBytes;
 
 DecodedAudio decodeOk(const std::vector<uint8_t>& mp3) {
     DecodedAudio audio;
@@ -42,6 +44,11 @@ struct RoundTrip {
     int channels;
 };
 
+std::string nameOf(const RoundTrip& c) {
+    return std::to_string(c.frames) + (c.vbr ? "Vbr" : "Cbr") + (c.channels == 1 ? "Mono" : "Stereo");
+}
+void PrintTo(const RoundTrip& c, std::ostream* out) { *out << nameOf(c); }
+
 class GaplessRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(GaplessRoundTrip, GivesBackExactlyTheEncodedFrames) {
@@ -59,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, GaplessRoundTrip,
                          ::testing::Values(RoundTrip{1, true, 2}, RoundTrip{1151, false, 2},
                                            RoundTrip{1152, true, 2}, RoundTrip{30001, true, 2},
                                            RoundTrip{30001, false, 2}, RoundTrip{44100, true, 1},
-                                           RoundTrip{100000, false, 1}));
+                                           RoundTrip{100000, false, 1}),
+                         [](const auto& info) { return nameOf(info.param); });
 
 // The decoder cuts exactly the encoder's delay: the decoded sweep matches the original best at lag 0, not a
 // few frames (or a whole MP3 frame) early or late.
@@ -120,34 +128,6 @@ TEST(Mp3Decoder, AcceptsATrailingId3v1Tag) {
     tag[0] = 'T', tag[1] = 'A', tag[2] = 'G';
     mp3.insert(mp3.end(), tag.begin(), tag.end());
     EXPECT_EQ(decodeOk(mp3).frames(), 10000u);
-}
-
-std::vector<uint8_t> textBytes() {
-    std::string text;
-    for (int i = 0; i < 200; ++i) text += "The quick brown fox jumps over the lazy dog.\n";
-    return {text.begin(), text.end()};
-}
-
-// A real PNG of noise: compressed data full of 0xFF bytes that could pass for frame headers.
-std::vector<uint8_t> pngBytes() {
-    std::vector<uint8_t> pixels(64 * 64 * 3);
-    uint32_t state = 1;
-    for (uint8_t& p : pixels) {
-        state = state * 214013u + 2531011u;
-        p = static_cast<uint8_t>(state >> 16);
-    }
-    std::vector<uint8_t> png;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            auto* out = static_cast<std::vector<uint8_t>*>(context);
-            out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        },
-        &png, 64, 64, 3, pixels.data(), 64 * 3);
-    return png;
-}
-
-std::vector<uint8_t> cut(const std::vector<uint8_t>& bytes, double fraction) {
-    return {bytes.begin(), bytes.begin() + static_cast<long>(static_cast<double>(bytes.size()) * fraction)};
 }
 
 struct BadInput {

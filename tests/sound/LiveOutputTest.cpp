@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "sound/LameEncoder.h"
+#include "sound/SoundSystem.h"
+
+namespace {
+
+using sound::OutputMode;
+using sound::SoundSystem;
+
+// Sets SDL_AUDIODRIVER for one test and puts back what was there.
+class AudioDriverVariable {
+public:
+    explicit AudioDriverVariable(const char* value) {
+        if (const char* old = std::getenv("SDL_AUDIODRIVER")) saved_ = old;
+        setenv("SDL_AUDIODRIVER", value, 1);
+    }
+    ~AudioDriverVariable() {
+        if (saved_) {
+            setenv("SDL_AUDIODRIVER", saved_->c_str(), 1);
+        } else {
+            unsetenv("SDL_AUDIODRIVER");
+        }
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// Waits (up to a generous limit, not a speed goal) for `done`.
+template <typename Condition>
+bool eventually(Condition done) {
+    for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(LiveOutput, DeviceCallbackPlaysSoundsToTheirEnd) {
+    AudioDriverVariable driver("dummy");
+    std::unique_ptr<SoundSystem> system;
+    ASSERT_EQ(SoundSystem::create(&system), sound::Ok);
+    ASSERT_EQ(system->init(100), sound::Ok) << system->lastError();
+    EXPECT_EQ(system->outputMode(), OutputMode::Live);
+    EXPECT_EQ(system->outputDriver(), "dummy");
+    const std::vector<uint8_t> mp3 = sound_testing::encodeMp3(sound_testing::sine(4410, 441.0));
+    sound::Sound* cue = nullptr;
+    ASSERT_EQ(system->createSoundFromMemory("cue", mp3.data(), mp3.size(), &cue), sound::Ok);
+    sound::Channel channel;
+    ASSERT_EQ(system->playSound(cue, &channel), sound::Ok);
+    // The main thread keeps working the channel while the audio thread mixes it away.
+    EXPECT_TRUE(eventually([&] {
+        float volume = 0.0f;
+        if (channel.getVolume(&volume) == sound::Ok) channel.setVolume(volume * 0.99f);
+        return !channel.isPlaying();
+    }));
+    float frame[2];
+    EXPECT_EQ(system->renderFrames(1, frame), sound::WrongOutputMode);
+    EXPECT_EQ(system->release(), sound::Ok);
+    EXPECT_EQ(system->outputDriver(), "");
+}
+
+TEST(LiveOutput, NoSoundCardSaysSoOnceAndFallsBackToSilence) {
+    AudioDriverVariable driver("no-such-driver");
+    testing::internal::CaptureStderr();
+    std::unique_ptr<SoundSystem> system;
+    ASSERT_EQ(SoundSystem::create(&system), sound::Ok);
+    const sound::Result result = system->init(100);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(result, sound::Ok) << system->lastError();
+    EXPECT_EQ(count(said, "no sound card"), 1u) << said;
+    EXPECT_EQ(count(said, "\n"), 1u) << said;
+    EXPECT_EQ(system->outputDriver(), "dummy");
+    // Time still passes: a short cue ends.
+    const std::vector<uint8_t> mp3 = sound_testing::encodeMp3(sound_testing::sine(2000, 441.0));
+    sound::Sound* cue = nullptr;
+    ASSERT_EQ(system->createSoundFromMemory("cue", mp3.data(), mp3.size(), &cue), sound::Ok);
+    sound::Channel channel;
+    ASSERT_EQ(system->playSound(cue, &channel), sound::Ok);
+    EXPECT_TRUE(eventually([&] { return !channel.isPlaying(); }));
+    // And the system can be made again afterwards, with the same fallback.
+    ASSERT_EQ(system->release(), sound::Ok);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(system->init(100), sound::Ok);
+    EXPECT_EQ(count(testing::internal::GetCapturedStderr(), "no sound card"), 1u);
+}
+
+}  // namespace
