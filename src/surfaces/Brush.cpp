@@ -36,8 +36,8 @@ Brush::Brush()
                 {1.0f, -1.0f, 0.0f, kWhite, 1.0f, 1.0f, 1.0f, 1.0f},
                 {-1.0f, -1.0f, 0.0f, kWhite, 0.0f, 1.0f, 0.0f, 1.0f}} {
     device_ = display::Display::getDevice();
-    if (device_ && gfx::failed(device_->createVertexBuffer(kVertexBufferBytes, gfx::usage::WriteOnly,
-                                                           gfx::fvf::Brush, &vertexBuffer_)))
+    if (device_ && gfx::failed(device_->createVertexBuffer(kVertexBufferBytes, gfx::usage::WriteOnly, gfx::fvf::Brush,
+                                                           &vertexBuffer_)))
         vertexBuffer_ = gfx::VertexBufferId::None;
     updateVertexBuffer();
 }
@@ -58,8 +58,7 @@ void Brush::updateVertexBuffer() {
     if (gfx::failed(d->lock(vertexBuffer_, &data)) || !data) return;
     static constexpr int kStripOrder[4] = {0, 1, 3, 2};
     auto* out = static_cast<unsigned char*>(data);
-    for (int slot = 0; slot < 4; ++slot)
-        std::memcpy(out + slot * kStride, &vertices_[kStripOrder[slot]], kStride);
+    for (int slot = 0; slot < 4; ++slot) std::memcpy(out + slot * kStride, &vertices_[kStripOrder[slot]], kStride);
     d->unlock(vertexBuffer_);
 }
 

@@ -21,8 +21,7 @@ gfx::Device* deviceForRelease(gfx::Device* maker) {
     return display::Display::getDevice() == maker ? maker : nullptr;
 }
 
-SourceImageLevel::SourceImageLevel(std::uint32_t width, std::uint32_t height, SourceImage* image,
-                                   LevelStorage storage)
+SourceImageLevel::SourceImageLevel(std::uint32_t width, std::uint32_t height, SourceImage* image, LevelStorage storage)
     : image_(image) {
     if (storage == LevelStorage::DeviceSurfaces) {
         device_ = display::Display::getDevice();
@@ -66,8 +65,8 @@ void SourceImageLevel::releaseDeviceObjects() {
 SourceImage::SourceImage(std::uint32_t levelCount, LevelStorage storage) {
     device_ = display::Display::getDevice();
     // The base surface is made but never used; its result is deliberately not examined.
-    if (device_ && gfx::failed(device_->createOffscreenPlainSurface(kBaseWidth, kBaseHeight,
-                                                                     gfx::Format::A8R8G8B8, &surface_)))
+    if (device_ &&
+        gfx::failed(device_->createOffscreenPlainSurface(kBaseWidth, kBaseHeight, gfx::Format::A8R8G8B8, &surface_)))
         surface_ = gfx::SurfaceId::None;
     try {
         levels_.reserve(levelCount);

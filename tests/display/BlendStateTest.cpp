@@ -17,9 +17,10 @@ namespace blend = gfx::blend;
 namespace op = gfx::textureOp;
 namespace arg = gfx::textureArg;
 
-const Calls kApplyAll = {"setRenderState(27, 0)",         "setRenderState(19, 3)",         "setRenderState(20, 4)",
-                         "setTextureStageState(0, 1, 4)", "setTextureStageState(0, 2, 2)", "setTextureStageState(0, 3, 1)",
-                         "setTextureStageState(1, 1, 4)", "setTextureStageState(1, 2, 2)", "setTextureStageState(1, 3, 1)"};
+const Calls kApplyAll = {
+    "setRenderState(27, 0)",         "setRenderState(19, 3)",         "setRenderState(20, 4)",
+    "setTextureStageState(0, 1, 4)", "setTextureStageState(0, 2, 2)", "setTextureStageState(0, 3, 1)",
+    "setTextureStageState(1, 1, 4)", "setTextureStageState(1, 2, 2)", "setTextureStageState(1, 3, 1)"};
 
 TEST(BlendStateBuild, StoresTheDefaultsAndSendsThemAllInOrder) {
     testing_support::RecordingDisplay display;
@@ -58,17 +59,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CacheCase{"ApplySendsAllEvenUnchanged", noop, [](BlendState& s) { s.apply(); }, kApplyAll},
         CacheCase{"ResetSendsAllEvenUnchanged", noop, [](BlendState& s) { s.reset(); }, kApplyAll},
-        CacheCase{"BlendEqualToDefaultsSendsNothing", noop,
-                  [](BlendState& s) { s.setBlend(gfx::value::False, blend::SrcColor, blend::InvSrcColor); }, {}},
-        CacheCase{"EnableOnlyAfterResetSendsOnlyTheEnable", [](BlendState& s) { s.reset(); },
+        CacheCase{"BlendEqualToDefaultsSendsNothing",
+                  noop,
+                  [](BlendState& s) { s.setBlend(gfx::value::False, blend::SrcColor, blend::InvSrcColor); },
+                  {}},
+        CacheCase{"EnableOnlyAfterResetSendsOnlyTheEnable",
+                  [](BlendState& s) { s.reset(); },
                   [](BlendState& s) { s.setBlend(gfx::value::True, blend::SrcColor, blend::InvSrcColor); },
                   {"setRenderState(27, 1)"}},
-        CacheCase{"AllThreeDifferSendsThreeInOrder", noop,
+        CacheCase{"AllThreeDifferSendsThreeInOrder",
+                  noop,
                   [](BlendState& s) { s.setBlend(gfx::value::True, blend::SrcAlpha, blend::InvSrcAlpha); },
                   {"setRenderState(27, 1)", "setRenderState(19, 5)", "setRenderState(20, 6)"}},
         CacheCase{"SecondEqualBlendSendsNothing",
                   [](BlendState& s) { s.setBlend(gfx::value::True, blend::SrcAlpha, blend::InvSrcAlpha); },
-                  [](BlendState& s) { s.setBlend(gfx::value::True, blend::SrcAlpha, blend::InvSrcAlpha); }, {}},
+                  [](BlendState& s) { s.setBlend(gfx::value::True, blend::SrcAlpha, blend::InvSrcAlpha); },
+                  {}},
         CacheCase{"ApplyAfterChangesSendsTheStoredValues",
                   [](BlendState& s) {
                       s.setBlend(gfx::value::True, blend::SrcAlpha, blend::InvSrcAlpha);
@@ -78,18 +84,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {"setRenderState(27, 1)", "setRenderState(19, 5)", "setRenderState(20, 6)",
                    "setTextureStageState(0, 1, 12)", "setTextureStageState(0, 2, 0)", "setTextureStageState(0, 3, 2)",
                    "setTextureStageState(1, 1, 4)", "setTextureStageState(1, 2, 2)", "setTextureStageState(1, 3, 1)"}},
-        CacheCase{"Stage0SendsOnlyDifferingEntriesInOrder", noop,
+        CacheCase{"Stage0SendsOnlyDifferingEntriesInOrder",
+                  noop,
                   [](BlendState& s) { s.setStage0(op::BlendDiffuseAlpha, arg::Texture, arg::Texture); },
                   {"setTextureStageState(0, 1, 12)", "setTextureStageState(0, 3, 2)"}},
-        CacheCase{"Stage0EqualSendsNothing", noop,
-                  [](BlendState& s) { s.setStage0(op::Modulate, arg::Texture, arg::Current); }, {}},
+        CacheCase{"Stage0EqualSendsNothing",
+                  noop,
+                  [](BlendState& s) { s.setStage0(op::Modulate, arg::Texture, arg::Current); },
+                  {}},
         CacheCase{"NewTextureIsSent", noop, [](BlendState& s) { s.setTexture0(kTex7); }, {"setTexture(0, 7)"}},
-        CacheCase{"SameTextureIsNotSent", [](BlendState& s) { s.setTexture0(kTex7); },
-                  [](BlendState& s) { s.setTexture0(kTex7); }, {}},
-        CacheCase{"NoTextureOnAFreshStateIsNotSent", noop,
-                  [](BlendState& s) { s.setTexture0(gfx::TextureId::None); }, {}},
-        CacheCase{"ResetForgetsTheTextureWithoutACall",
+        CacheCase{"SameTextureIsNotSent",
                   [](BlendState& s) { s.setTexture0(kTex7); },
+                  [](BlendState& s) { s.setTexture0(kTex7); },
+                  {}},
+        CacheCase{
+            "NoTextureOnAFreshStateIsNotSent", noop, [](BlendState& s) { s.setTexture0(gfx::TextureId::None); }, {}},
+        CacheCase{"ResetForgetsTheTextureWithoutACall", [](BlendState& s) { s.setTexture0(kTex7); },
                   [](BlendState& s) {
                       s.reset();
                       s.setTexture0(kTex7);  // still bound on the device, sent anyway
@@ -99,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                       c.push_back("setTexture(0, 7)");
                       return c;
                   }()},
-        CacheCase{"ChangingTexturesSendsEach", noop,
+        CacheCase{"ChangingTexturesSendsEach",
+                  noop,
                   [](BlendState& s) {
                       s.setTexture0(kTex7);
                       s.setTexture0(kTex8);

@@ -83,7 +83,8 @@ TEST_F(BrushTest, JitteredColourDrawsTwelveNumbersCornerByCornerAndKeepsStripOrd
     const Color color = Color::fromBytes(120, 60, 200, 0x7F);
     RandomSource expectedSource = surfaces::randomSource();
     brush.setColor(color, 90.0f);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(brush.vertex(i).diffuse, jitterColor(color, 90.0f, expectedSource).value) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(brush.vertex(i).diffuse, jitterColor(color, 90.0f, expectedSource).value) << i;
     EXPECT_EQ(surfaces::randomSource().state, expectedSource.state);  // exactly twelve draws
 
     const std::vector<gfx::Vertex> buffer = bufferVertices(device, brush.vertexBuffer());
@@ -96,6 +97,7 @@ TEST_F(BrushTest, JitteredColourDrawsTwelveNumbersCornerByCornerAndKeepsStripOrd
 }
 
 struct JitterCase {
+    const char* name;
     int r;
     std::uint8_t channel;
     float jitter;
@@ -113,14 +115,15 @@ TEST_P(JitterChannel, RedIsVariedByTheFirstDraw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, JitterChannel,
-                         ::testing::Values(JitterCase{16384, 200, 100.0f, 200},  // offset 0: unchanged
-                                           JitterCase{0, 200, 100.0f, 175},      // -25
-                                           JitterCase{32767, 200, 100.0f, 224},  // +24.998, truncated
-                                           JitterCase{32767, 250, 80.0f, 255},   // raised past 255: clamped
-                                           JitterCase{0, 5, 80.0f, 0},           // lowered past 0: clamped
-                                           JitterCase{16383, 10, 65536.0f, 9},   // exactly -1
-                                           JitterCase{16385, 10, 65536.0f, 11},  // exactly +1
-                                           JitterCase{16000, 0, -1000.0f, 5}));  // negative jitter flips
+                         ::testing::Values(JitterCase{"MiddleDrawLeavesIt", 16384, 200, 100.0f, 200},
+                                           JitterCase{"LowestDrawLowersByAQuarter", 0, 200, 100.0f, 175},
+                                           JitterCase{"HighestDrawTruncates", 32767, 200, 100.0f, 224},  // +24.998
+                                           JitterCase{"ClampedAt255", 32767, 250, 80.0f, 255},
+                                           JitterCase{"ClampedAt0", 0, 5, 80.0f, 0},
+                                           JitterCase{"ExactlyMinusOne", 16383, 10, 65536.0f, 9},
+                                           JitterCase{"ExactlyPlusOne", 16385, 10, 65536.0f, 11},
+                                           JitterCase{"NegativeJitterFlips", 16000, 0, -1000.0f, 5}),
+                         [](const ::testing::TestParamInfo<JitterCase>& info) { return std::string(info.param.name); });
 
 TEST(JitterColor, VariesRedGreenBlueInThatOrderAndKeepsAlpha) {
     RandomSource source = sourceDrawingNext(32767);  // red gets the largest raise

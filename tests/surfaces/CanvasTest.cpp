@@ -61,8 +61,9 @@ TEST_F(CanvasTest, PaintingPassOpensOnTheTextureSurfaceAndCloses) {
     canvas.beginPaint();
     canvas.endPaint();
     const std::string helper = num(canvas.renderToSurface());
-    const Calls expected = {"getSurfaceLevel(" + num(canvas.texture()) + ", 0)", "beginRenderToSurface(" + helper + ", 5)",
-                            "releaseSurface(5)", "endRenderToSurface(" + helper + ")"};
+    const Calls expected = {"getSurfaceLevel(" + num(canvas.texture()) + ", 0)",
+                            "beginRenderToSurface(" + helper + ", 5)", "releaseSurface(5)",
+                            "endRenderToSurface(" + helper + ")"};
     EXPECT_EQ(device.callStrings(), expected);
     EXPECT_EQ(display.reporter().count(), 0u);
 }
@@ -125,9 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"HelperAtBuild", "createRenderToSurface", true, 1, {}},
         // No surface: the pass cannot open either, and the device is not handed a missing target.
         FailureCase{"LevelSurfaceAtBegin", "getSurfaceLevel", false, 2, {"getSurfaceLevel", "endRenderToSurface"}},
-        FailureCase{"PassCannotOpen", "beginRenderToSurface", false, 1,
+        FailureCase{"PassCannotOpen",
+                    "beginRenderToSurface",
+                    false,
+                    1,
                     {"getSurfaceLevel", "beginRenderToSurface", "releaseSurface", "endRenderToSurface"}},
-        FailureCase{"PassCannotClose", "endRenderToSurface", false, 1,
+        FailureCase{"PassCannotClose",
+                    "endRenderToSurface",
+                    false,
+                    1,
                     {"getSurfaceLevel", "beginRenderToSurface", "releaseSurface", "endRenderToSurface"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 

@@ -25,9 +25,10 @@ bool isIdentity(const gfx::Matrix& m) {
 
 std::string num(gfx::TextureId id) { return std::to_string(static_cast<std::uint32_t>(id)); }
 
-const Calls kApplyAll = {"setRenderState(27, 0)",         "setRenderState(19, 3)",         "setRenderState(20, 4)",
-                         "setTextureStageState(0, 1, 4)", "setTextureStageState(0, 2, 2)", "setTextureStageState(0, 3, 1)",
-                         "setTextureStageState(1, 1, 4)", "setTextureStageState(1, 2, 2)", "setTextureStageState(1, 3, 1)"};
+const Calls kApplyAll = {
+    "setRenderState(27, 0)",         "setRenderState(19, 3)",         "setRenderState(20, 4)",
+    "setTextureStageState(0, 1, 4)", "setTextureStageState(0, 2, 2)", "setTextureStageState(0, 3, 1)",
+    "setTextureStageState(1, 1, 4)", "setTextureStageState(1, 2, 2)", "setTextureStageState(1, 3, 1)"};
 
 Calls concat(std::initializer_list<Calls> parts) {
     Calls out;
@@ -59,6 +60,7 @@ struct RenderPresetsTest : ::testing::Test {
 };
 
 struct ViewCase {
+    const char* name;
     float angle, x, y, scale;
     float canvasX, canvasY;
     float targetX, targetY;
@@ -71,7 +73,8 @@ TEST_P(CanvasView, MapsCanvasPointsOntoTheTarget) {
     RenderPresets::setCanvasView(c.angle, c.x, c.y, c.scale);
     EXPECT_EQ(device.callStrings(), (Calls{"setTransform(2)", "setTransform(3)"}));
     EXPECT_TRUE(isIdentity(lastTransform(gfx::TransformType::Projection).matrix));
-    const gfx::Vec3 p = gfx::transformPoint(lastTransform(gfx::TransformType::View).matrix, {c.canvasX, c.canvasY, 0.0f});
+    const gfx::Vec3 p =
+        gfx::transformPoint(lastTransform(gfx::TransformType::View).matrix, {c.canvasX, c.canvasY, 0.0f});
     EXPECT_NEAR(p.x, c.targetX, 1e-6f);
     EXPECT_NEAR(p.y, c.targetY, 1e-6f);
     EXPECT_EQ(p.z, 0.0f);
@@ -81,16 +84,17 @@ constexpr float kQuarterTurn = 1.5707963267948966f;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CanvasView,
-    ::testing::Values(ViewCase{0, 0, 0, 1, 0, 0, -1, 1},         // top-left corner to the target's top-left
-                      ViewCase{0, 0, 0, 1, 512, 256, 1, -1},     // bottom-right to bottom-right
-                      ViewCase{0, 0, 0, 1, 256, 128, 0, 0},      // centre to centre
-                      ViewCase{0, 0, 0, 1, 384, 192, 0.5f, -0.5f},
-                      ViewCase{0, 0, 0, 2, 384, 192, 1, -1},     // zoomed about the centre
-                      ViewCase{0, 0, 0, 2, 256, 128, 0, 0},
-                      ViewCase{0, 0.25f, -0.5f, 1, 256, 128, 0.25f, -0.5f},  // moved in target units, after scaling
-                      ViewCase{0, 0.25f, -0.5f, 2, 384, 192, 1.25f, -1.5f},
+    ::testing::Values(ViewCase{"TopLeftToTopLeft", 0, 0, 0, 1, 0, 0, -1, 1},
+                      ViewCase{"BottomRightToBottomRight", 0, 0, 0, 1, 512, 256, 1, -1},
+                      ViewCase{"CentreToCentre", 0, 0, 0, 1, 256, 128, 0, 0},
+                      ViewCase{"ThreeQuarterPoint", 0, 0, 0, 1, 384, 192, 0.5f, -0.5f},
+                      ViewCase{"ZoomedAboutTheCentre", 0, 0, 0, 2, 384, 192, 1, -1},
+                      ViewCase{"ZoomKeepsTheCentre", 0, 0, 0, 2, 256, 128, 0, 0},
+                      ViewCase{"MovedInTargetUnits", 0, 0.25f, -0.5f, 1, 256, 128, 0.25f, -0.5f},
+                      ViewCase{"MovedAfterZooming", 0, 0.25f, -0.5f, 2, 384, 192, 1.25f, -1.5f},
                       // A quarter turn takes canvas right (+128 px from the centre) to canvas down, shown as -y.
-                      ViewCase{kQuarterTurn, 0, 0, 1, 384, 128, 0, -1}));
+                      ViewCase{"QuarterTurn", kQuarterTurn, 0, 0, 1, 384, 128, 0, -1}),
+    [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RenderPresetsTest, CanvasViewFactorsAreExactPowersOfTwo) {
     const gfx::Matrix view = RenderPresets::canvasViewMatrix(0.0f, 0.0f, 0.0f, 3.0f);
@@ -107,8 +111,12 @@ TEST_F(RenderPresetsTest, IdentityTransformsWorldViewProjection) {
 
 TEST_F(RenderPresetsTest, PaintingPresetCostsCallsOnlyTheFirstTime) {
     presets.usePaintingPreset();
-    const Calls first = {"setRenderState(27, 1)",          "setRenderState(19, 5)",         "setRenderState(20, 6)",
-                         "setTextureStageState(0, 1, 12)", "setTextureStageState(0, 2, 0)", "setTextureStageState(0, 3, 2)",
+    const Calls first = {"setRenderState(27, 1)",
+                         "setRenderState(19, 5)",
+                         "setRenderState(20, 6)",
+                         "setTextureStageState(0, 1, 12)",
+                         "setTextureStageState(0, 2, 0)",
+                         "setTextureStageState(0, 3, 2)",
                          "setTexture(0, 901)"};
     EXPECT_EQ(device.callStrings(), first);
     device.clearCalls();
@@ -120,8 +128,8 @@ TEST_F(RenderPresetsTest, DefaultStateResetsThenWorldViewAndLinearFilters) {
     presets.usePaintingPreset();
     device.clearCalls();
     presets.useDefaultState();
-    const Calls expected = concat({kApplyAll, {"setTransform(256)", "setTransform(2)", "setSamplerState(0, 6, 2)",
-                                              "setSamplerState(0, 5, 2)"}});
+    const Calls expected = concat(
+        {kApplyAll, {"setTransform(256)", "setTransform(2)", "setSamplerState(0, 6, 2)", "setSamplerState(0, 5, 2)"}});
     EXPECT_EQ(device.callStrings(), expected);
     EXPECT_EQ(blendState.texture(), gfx::TextureId::None);
     // The brush texture is sent again even though the device still has it.
@@ -138,8 +146,8 @@ TEST_F(RenderPresetsTest, OnlyTheFirstCanvasPaintingClears) {
         return Calls{"getSurfaceLevel(" + texture + ", 0)", "beginRenderToSurface(" + helper + ", " + surface + ")",
                      "releaseSurface(" + surface + ")"};
     };
-    const Calls defaults = concat({kApplyAll, {"setTransform(256)", "setTransform(2)", "setSamplerState(0, 6, 2)",
-                                               "setSamplerState(0, 5, 2)"}});
+    const Calls defaults = concat(
+        {kApplyAll, {"setTransform(256)", "setTransform(2)", "setSamplerState(0, 6, 2)", "setSamplerState(0, 5, 2)"}});
 
     presets.beginCanvasPainting();
     EXPECT_EQ(device.callStrings(), concat({passCalls("6"), defaults, {"clear(1, 0, 1, 0)"}}));
@@ -164,10 +172,10 @@ TEST_F(RenderPresetsTest, PaperQuadAfterPaintingTurnsBlendingOffAndModulates) {
     presets.usePaintingPreset();
     device.clearCalls();
     presets.drawPaperQuad();
-    const Calls expected = concat({{"setRenderState(27, 0)", "setRenderState(19, 3)", "setRenderState(20, 4)",
-                                    "setTextureStageState(0, 1, 4)", "setTextureStageState(0, 2, 2)",
-                                    "setTextureStageState(0, 3, 1)", "setTexture(0, 902)"},
-                                   drawQuadCalls()});
+    const Calls expected = concat(
+        {{"setRenderState(27, 0)", "setRenderState(19, 3)", "setRenderState(20, 4)", "setTextureStageState(0, 1, 4)",
+          "setTextureStageState(0, 2, 2)", "setTextureStageState(0, 3, 1)", "setTexture(0, 902)"},
+         drawQuadCalls()});
     EXPECT_EQ(device.callStrings(), expected);
 }
 
@@ -177,10 +185,17 @@ TEST_F(RenderPresetsTest, CanvasQuadBlendsByColourWithTheCanvasTexture) {
     device.clearCalls();
     presets.drawCanvasQuad(paintCanvas);
     const Calls drawn = drawQuadCalls();
-    const Calls expected = {"setRenderState(19, 3)", "setRenderState(20, 4)", "setTexture(0, " + num(paintCanvas.texture()) + ")",
-                            drawn[0], drawn[1],
-                            "setTextureStageState(0, 1, 4)", "setTextureStageState(0, 2, 2)",
-                            "setTextureStageState(0, 3, 1)", drawn[2], drawn[3], drawn[4]};
+    const Calls expected = {"setRenderState(19, 3)",
+                            "setRenderState(20, 4)",
+                            "setTexture(0, " + num(paintCanvas.texture()) + ")",
+                            drawn[0],
+                            drawn[1],
+                            "setTextureStageState(0, 1, 4)",
+                            "setTextureStageState(0, 2, 2)",
+                            "setTextureStageState(0, 3, 1)",
+                            drawn[2],
+                            drawn[3],
+                            drawn[4]};
     EXPECT_EQ(device.callStrings(), expected);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(brush.vertex(i).diffuse, 0xFFFFFFFFu);
 

@@ -68,10 +68,14 @@ TEST_F(SourceImageTest, FourLevelsHalveFromTheBaseSize) {
 TEST_F(SourceImageTest, DeviceSurfacesAreMadeLevelByLevelSurfaceFirst) {
     SourceImage image(4, LevelStorage::DeviceSurfaces);
     const Calls expected = {"createOffscreenPlainSurface(512, 256, 21)",
-                            "createOffscreenPlainSurface(512, 256, 21)", "createTexture(512, 256, 1, 21)",
-                            "createOffscreenPlainSurface(256, 128, 21)", "createTexture(256, 128, 1, 21)",
-                            "createOffscreenPlainSurface(128, 64, 21)",  "createTexture(128, 64, 1, 21)",
-                            "createOffscreenPlainSurface(64, 32, 21)",   "createTexture(64, 32, 1, 21)"};
+                            "createOffscreenPlainSurface(512, 256, 21)",
+                            "createTexture(512, 256, 1, 21)",
+                            "createOffscreenPlainSurface(256, 128, 21)",
+                            "createTexture(256, 128, 1, 21)",
+                            "createOffscreenPlainSurface(128, 64, 21)",
+                            "createTexture(128, 64, 1, 21)",
+                            "createOffscreenPlainSurface(64, 32, 21)",
+                            "createTexture(64, 32, 1, 21)"};
     EXPECT_EQ(device.callStrings(), expected);
     for (std::uint32_t i = 0; i < 4; ++i) {
         EXPECT_NE(image.getLevel(i)->texture(), gfx::TextureId::None);
