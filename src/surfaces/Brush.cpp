@@ -15,7 +15,7 @@ std::uint8_t jitterChannel(std::uint8_t channel, float jitter, RandomSource& ran
     const int r = random.next();
     const double offset = static_cast<double>(r - 16384) / 65536.0;
     float v = static_cast<float>(static_cast<double>(channel) + static_cast<double>(jitter) * offset);
-    if (v < 0.0f) v = 0.0f;
+    if (!(v >= 0.0f)) v = 0.0f;  // also a NaN jitter, whose conversion would be undefined
     if (v > 255.0f) v = 255.0f;
     return static_cast<std::uint8_t>(v);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "gfx/RecordingDevice.h"
@@ -122,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Table, JitterChannel,
                                            JitterCase{"ClampedAt0", 0, 5, 80.0f, 0},
                                            JitterCase{"ExactlyMinusOne", 16383, 10, 65536.0f, 9},
                                            JitterCase{"ExactlyPlusOne", 16385, 10, 65536.0f, 11},
-                                           JitterCase{"NegativeJitterFlips", 16000, 0, -1000.0f, 5}),
+                                           JitterCase{"NegativeJitterFlips", 16000, 0, -1000.0f, 5},
+                                           JitterCase{"NotANumberGivesZero", 20000, 90,
+                                                      std::numeric_limits<float>::quiet_NaN(), 0}),
                          [](const ::testing::TestParamInfo<JitterCase>& info) { return std::string(info.param.name); });
 
 TEST(JitterColor, VariesRedGreenBlueInThatOrderAndKeepsAlpha) {
