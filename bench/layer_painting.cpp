@@ -1,0 +1,263 @@
+// The CPU side of painting pictures: parsing a full stroke block into the level pools, and layer painting a full
+// level pool (2,999 strokes of 8 points: 28 stamps each) call after call until it is empty, as playback spreads
+// it over frames. The device only counts (every call succeeds at once), so the figures are our own cost per
+// stroke and per stamp: colour, jitter, the world matrix, the guarded device calls.
+//
+// The "allocations" counter is the number of operator new calls inside the timed region; the painting and
+// parsing paths must keep it at 0.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "display/BlendState.h"
+#include "display/Display.h"
+#include "gfx/Device.h"
+#include "gfx/Driver.h"
+#include "strokes/FileReader.h"
+#include "strokes/LayerPainter.h"
+#include "strokes/MemoryReader.h"
+#include "strokes/StrokeFile.h"
+#include "strokes/StrokePool.h"
+#include "surfaces/Brush.h"
+#include "surfaces/RenderPresets.h"
+#include "surfaces/SourceImage.h"
+
+namespace {
+
+std::atomic<bool> countingAllocations{false};
+std::atomic<std::uint64_t> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (countingAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// A device that succeeds at everything and counts what painting costs it.
+class CountingDevice final : public gfx::Device {
+public:
+    std::uint64_t draws = 0;
+    std::uint64_t transforms = 0;
+
+    gfx::Result createTexture(std::uint32_t, std::uint32_t, std::uint32_t, gfx::Format, gfx::TextureId* out) override {
+        *out = gfx::TextureId{next_++};
+        return gfx::Ok;
+    }
+    gfx::Result createTextureFromFile(const char*, gfx::TextureId* out) override {
+        *out = gfx::TextureId{next_++};
+        return gfx::Ok;
+    }
+    gfx::Result createOffscreenPlainSurface(std::uint32_t, std::uint32_t, gfx::Format, gfx::SurfaceId* out) override {
+        *out = gfx::SurfaceId{next_++};
+        return gfx::Ok;
+    }
+    gfx::Result getSurfaceLevel(gfx::TextureId, std::uint32_t, gfx::SurfaceId* out) override {
+        *out = gfx::SurfaceId{next_++};
+        return gfx::Ok;
+    }
+    gfx::Result getSurfaceDesc(gfx::SurfaceId, gfx::SurfaceDesc* out) override {
+        *out = gfx::SurfaceDesc{gfx::Format::A8R8G8B8, 512, 256};
+        return gfx::Ok;
+    }
+    gfx::Result getBackBuffer(gfx::SurfaceId* out) override {
+        *out = gfx::SurfaceId{next_++};
+        return gfx::Ok;
+    }
+    gfx::Result createVertexBuffer(std::uint32_t, std::uint32_t, std::uint32_t, gfx::VertexBufferId* out) override {
+        *out = gfx::VertexBufferId{next_++};
+        return gfx::Ok;
+    }
+    gfx::Result lock(gfx::VertexBufferId, void** data) override {
+        *data = vertices_;
+        return gfx::Ok;
+    }
+    gfx::Result unlock(gfx::VertexBufferId) override { return gfx::Ok; }
+    gfx::Result createRenderToSurface(std::uint32_t, std::uint32_t, gfx::Format, bool, gfx::Format,
+                                      gfx::RenderToSurfaceId* out) override {
+        *out = gfx::RenderToSurfaceId{next_++};
+        return gfx::Ok;
+    }
+    gfx::Result beginRenderToSurface(gfx::RenderToSurfaceId, gfx::SurfaceId) override { return gfx::Ok; }
+    gfx::Result endRenderToSurface(gfx::RenderToSurfaceId) override { return gfx::Ok; }
+    void release(gfx::TextureId) override {}
+    void release(gfx::SurfaceId) override {}
+    void release(gfx::VertexBufferId) override {}
+    void release(gfx::RenderToSurfaceId) override {}
+    gfx::Result setRenderTarget(std::uint32_t, gfx::SurfaceId) override { return gfx::Ok; }
+    gfx::Result clear(std::uint32_t, gfx::ColorWord, float, std::uint32_t) override { return gfx::Ok; }
+    gfx::Result beginScene() override { return gfx::Ok; }
+    gfx::Result endScene() override { return gfx::Ok; }
+    gfx::Result present() override { return gfx::Ok; }
+    gfx::Result readPixels(gfx::SurfaceId, std::uint8_t*) override { return gfx::Ok; }
+    gfx::Result setRenderState(gfx::RenderState, std::uint32_t) override { return gfx::Ok; }
+    gfx::Result setTextureStageState(std::uint32_t, gfx::TextureStageState, std::uint32_t) override { return gfx::Ok; }
+    gfx::Result setSamplerState(std::uint32_t, gfx::SamplerState, std::uint32_t) override { return gfx::Ok; }
+    gfx::Result setTexture(std::uint32_t, gfx::TextureId) override { return gfx::Ok; }
+    gfx::Result setTransform(gfx::TransformType, const gfx::Matrix& m) override {
+        ++transforms;
+        benchmark::DoNotOptimize(m.m[3][0]);
+        return gfx::Ok;
+    }
+    gfx::Result setStreamSource(std::uint32_t, gfx::VertexBufferId, std::uint32_t, std::uint32_t) override {
+        return gfx::Ok;
+    }
+    gfx::Result setFvf(std::uint32_t) override { return gfx::Ok; }
+    gfx::Result drawPrimitive(gfx::PrimitiveType, std::uint32_t, std::uint32_t) override {
+        ++draws;
+        return gfx::Ok;
+    }
+
+private:
+    std::uint32_t next_ = 1;
+    alignas(16) std::uint8_t vertices_[128] = {};
+};
+
+class CountingDriver final : public gfx::Driver {
+public:
+    CountingDevice* device = nullptr;
+    gfx::Result getAdapterDisplayMode(gfx::DisplayMode* out) override {
+        *out = gfx::DisplayMode{1024, 768, 60, gfx::Format::A8R8G8B8};
+        return gfx::Ok;
+    }
+    gfx::Result createDevice(gfx::VertexProcessing, const gfx::PresentParameters&,
+                             std::unique_ptr<gfx::Device>* out) override {
+        auto made = std::make_unique<CountingDevice>();
+        device = made.get();
+        *out = std::move(made);
+        return gfx::Ok;
+    }
+};
+
+constexpr int kPoolSize = 3000;
+constexpr int kStrokesPerSet = 2999;
+constexpr int kPointsPerStroke = 8;
+
+// A full picture: three sets of 2,999 strokes of 8 points, wandering over the canvas.
+std::vector<std::uint8_t> fullBlock() {
+    strokes::StrokeSet set;
+    for (int s = 0; s < kStrokesPerSet; ++s) {
+        strokes::StrokeRecord record{surfaces::Color(0xFF000000u | static_cast<std::uint32_t>(s * 2654435761u >> 8)),
+                                     {}};
+        const float x = static_cast<float>((s * 37) % 512), y = static_cast<float>((s * 91) % 256);
+        for (int p = 0; p < kPointsPerStroke; ++p)
+            record.points.push_back({x + 3.0f * static_cast<float>(p), y + 1.5f * static_cast<float>(p)});
+        set.push_back(record);
+    }
+    std::vector<std::uint8_t> block = strokes::encodeStrokeFile(set, set, set);
+    block.resize(strokes::kStrokeBlockSize, 0);
+    return block;
+}
+
+struct Rig {
+    Rig() {
+        auto made = std::make_unique<CountingDriver>();
+        driver = made.get();
+        display::Display::attachDriver(std::move(made));
+        display::initDisplay(gfx::DisplayMode{1024, 768, 60, gfx::Format::A8R8G8B8});
+        blendState = std::make_unique<display::BlendState>();
+        brush = std::make_unique<surfaces::Brush>();
+        levelCanvas = std::make_unique<surfaces::SourceImage>(4);
+        set = surfaces::PaintingSet{blendState.get(), brush.get(), nullptr, gfx::TextureId{1}, gfx::TextureId{2}};
+        presets = std::make_unique<surfaces::RenderPresets>(set);
+        for (auto& pool : pools) pool = std::make_unique<strokes::StrokePool>(kPoolSize);
+        painting = std::make_unique<strokes::LayerPainting>(strokes::LayerPainting{
+            {pools[0].get(), pools[1].get(), pools[2].get(), pools[3].get()}, *levelCanvas, *brush, *presets,
+            sizeFactor, colorFactor, levelBudget, strokeBudget, strokesThisFrame});
+    }
+    ~Rig() {
+        painting.reset();
+        presets.reset();
+        brush.reset();
+        blendState.reset();
+        levelCanvas.reset();
+        display::releaseDisplay();
+    }
+    void parse() {
+        strokes::MemoryReader reader(block.data(), static_cast<std::int32_t>(block.size()));
+        for (int level : {3, 2, 1}) {
+            pools[level]->clear();
+            pools[level]->readStrokeSet(reader);
+        }
+    }
+
+    CountingDriver* driver = nullptr;
+    std::unique_ptr<display::BlendState> blendState;
+    std::unique_ptr<surfaces::Brush> brush;
+    std::unique_ptr<surfaces::SourceImage> levelCanvas;
+    surfaces::PaintingSet set;
+    std::unique_ptr<surfaces::RenderPresets> presets;
+    std::array<std::unique_ptr<strokes::StrokePool>, 4> pools;
+    float sizeFactor = 1.0f;
+    float colorFactor = 1.0f;
+    std::array<std::uint32_t, 4> levelBudget{200, 150, 100, 50};
+    std::uint32_t strokeBudget = 500;
+    std::uint32_t strokesThisFrame = 0;
+    std::unique_ptr<strokes::LayerPainting> painting;
+    std::vector<std::uint8_t> block = fullBlock();
+};
+
+void BM_PaintLayerFullPool(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    Rig rig;
+    std::uint64_t strokesDrawn = 0, calls = 0, allocated = 0;
+    const std::uint64_t drawsBefore = rig.driver->device->draws;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.parse();
+        state.ResumeTiming();
+        allocations = 0;
+        countingAllocations = true;
+        while (rig.pools[level]->anyFilled()) {
+            rig.strokesThisFrame = 0;
+            strokes::paintLayer(*rig.painting, level, 230);
+            ++calls;
+        }
+        countingAllocations = false;
+        allocated += allocations;
+        strokesDrawn += kStrokesPerSet;
+    }
+    const std::uint64_t stamps = rig.driver->device->draws - drawsBefore;
+    state.counters["strokes/s"] = benchmark::Counter(static_cast<double>(strokesDrawn), benchmark::Counter::kIsRate);
+    state.counters["stamps/s"] = benchmark::Counter(static_cast<double>(stamps), benchmark::Counter::kIsRate);
+    state.counters["calls/pool"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
+    state.counters["allocations"] = static_cast<double>(allocated);
+}
+BENCHMARK(BM_PaintLayerFullPool)->Arg(3)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ParseFullBlock(benchmark::State& state) {
+    Rig rig;
+    std::uint64_t allocated = 0;
+    rig.parse();  // the first parse is allowed to settle nothing: pool strokes already hold 256 points
+    for (auto _ : state) {
+        allocations = 0;
+        countingAllocations = true;
+        rig.parse();
+        countingAllocations = false;
+        allocated += allocations;
+    }
+    const double bytes = static_cast<double>(3 * (4 + kStrokesPerSet * (8 + 8 * kPointsPerStroke)));
+    state.counters["bytes/s"] =
+        benchmark::Counter(bytes * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocations"] = static_cast<double>(allocated);
+}
+BENCHMARK(BM_ParseFullBlock)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
