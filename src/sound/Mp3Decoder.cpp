@@ -89,8 +89,10 @@ Result decodeMp3(const uint8_t* data, size_t size, DecodedAudio* out, std::strin
                 return fail("the sample rate or channel count changes inside the file");
             rate = newRate;
             channels = newChannels;
+            // The announced length is only a hint from the file: reserve no more than its bytes could hold
+            // (no MPEG frame gives more than about 16 frames of sound per byte).
             const off_t announced = mpg123_length(mh);
-            if (native.empty() && announced > 0 && announced <= MaxSoundFrames)
+            if (native.empty() && announced > 0 && static_cast<uint64_t>(announced) <= uint64_t{size} * 16)
                 native.reserve(static_cast<size_t>(announced) * 2);
             continue;
         }
