@@ -1,0 +1,287 @@
+// tessary-textshot: paints lines of text with the stroke font, as the player paints its texts, and writes the
+// canvas as a PNG. Headless (SDL's offscreen driver), on the real GL device, so the picture is the player's own.
+//
+// docs/text.png comes from:
+//   tessary-textshot --font assets/font.txt -o docs/text.png --zoom 2 --size 5 "@8,4:abcdefghijklm"
+//     "@8,48:nopqrstuvwxyz" --size 3 "@8,96:abcdefghijklm nopqrstuvwxyz" --size 5 "@8,126:zalte" --size 3
+//     "@150,136:orvanel o" "@8,164:i might be old" "@260,164:next episode" "@8,192:but i paint"
+//     "@260,192:dog and bear" "@8,220:myself beautiful"
+
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/BlendState.h"
+#include "display/Display.h"
+#include "font/StrokeFontWriter.h"
+#include "gfx/GlDriver.h"
+#include "platform/Window.h"
+#include "strokes/FileReader.h"
+#include "surfaces/Brush.h"
+#include "surfaces/Canvas.h"
+#include "surfaces/RandomSource.h"
+#include "surfaces/RenderPresets.h"
+
+namespace {
+
+constexpr std::uint32_t kCanvasWidth = 512;
+constexpr std::uint32_t kCanvasHeight = 256;
+constexpr int kBrushSide = 64;
+
+const char* const kUsage =
+    "usage: tessary-textshot [options] TEXT...\n"
+    "\n"
+    "Paints each TEXT on its own line of a 512 x 256 canvas over a plain paper colour with the stroke font,\n"
+    "exactly as the player paints its texts (same glyph splines, random shake, brush quad and painting state),\n"
+    "and writes the canvas as a PNG. Runs headless on SDL's offscreen video driver.\n"
+    "\n"
+    "A TEXT may start with \"@X,Y:\" to place its pen at canvas (X, Y) instead of below the previous line.\n"
+    "Options apply to the TEXTs that follow them:\n"
+    "  --size S          canvas pixels per glyph grid unit (default 5; the player uses 5 and 3)\n"
+    "  --brush-scale B   brush quad scale (default: 4 at size 5 and above, else 3, as the player pairs them)\n"
+    "Options for the whole picture:\n"
+    "  --font FILE       font file (default assets/font.txt)\n"
+    "  --brush FILE      brush texture (TGA, PNG or JPEG); default: a soft round 64 x 64 brush made here\n"
+    "  --color 0xAARRGGBB  text colour (default 0xFF000000)\n"
+    "  --jitter J        colour jitter of the brush corners (default 200, as the player's text passes)\n"
+    "  --passes N        paint everything N times, as N frames of the player do (default 1)\n"
+    "  --paper 0xRRGGBB  paper colour (default 0xEDE3CC)\n"
+    "  --zoom Z          write the PNG Z times larger, pixels repeated (default 1)\n"
+    "  -o FILE           output PNG (default text.png)\n"
+    "  --help            this text\n";
+
+struct Line {
+    std::string text;
+    float size = 5.0f;
+    float brushScale = 4.0f;
+    bool placed = false;
+    float x = 0.0f, y = 0.0f;
+};
+
+struct Options {
+    std::vector<Line> lines;
+    std::string font = "assets/font.txt";
+    std::string brush;
+    std::string output = "text.png";
+    std::uint32_t color = 0xFF000000u;
+    float jitter = 200.0f;
+    int passes = 1;
+    std::uint32_t paper = 0xEDE3CCu;
+    int zoom = 1;
+};
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "tessary-textshot: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+bool parseNumber(const char* s, double* out) {
+    char* end = nullptr;
+    *out = std::strtod(s, &end);
+    return end != s && *end == '\0' && std::isfinite(*out);
+}
+
+bool parseWord(const char* s, std::uint32_t* out) {
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(s, &end, 0);
+    if (end == s || *end != '\0' || v > 0xFFFFFFFFull) return false;
+    *out = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+// Returns -1 when parsing succeeded, else the exit code.
+int parseArguments(int argc, char** argv, Options* o) {
+    float size = 5.0f;
+    float brushScale = 0.0f;  // 0: paired with the size
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        double number = 0.0;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--size" || a == "--brush-scale" || a == "--jitter" || a == "--passes" || a == "--zoom") {
+            if (!hasValue || !parseNumber(argv[++i], &number)) return usageError(a + " needs a number");
+            const bool inRange = a == "--passes" ? number >= 1 && number <= 1000
+                                 : a == "--zoom" ? number >= 1 && number <= 8
+                                 : a == "--jitter" ? number >= 0 && number <= 1000
+                                                   : number > 0 && number <= 100;
+            if (!inRange) return usageError(a + " is out of range");
+            if (a == "--size") size = static_cast<float>(number);
+            if (a == "--brush-scale") brushScale = static_cast<float>(number);
+            if (a == "--jitter") o->jitter = static_cast<float>(number);
+            if (a == "--passes") o->passes = static_cast<int>(number);
+            if (a == "--zoom") o->zoom = static_cast<int>(number);
+        } else if (a == "--color" || a == "--paper") {
+            std::uint32_t word = 0;
+            if (!hasValue || !parseWord(argv[++i], &word)) return usageError(a + " needs a colour word");
+            (a == "--color" ? o->color : o->paper) = word;
+        } else if (a == "--font" || a == "--brush" || a == "-o") {
+            if (!hasValue) return usageError(a + " needs a file name");
+            (a == "--font" ? o->font : a == "--brush" ? o->brush : o->output) = argv[++i];
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            return usageError("unknown option " + a);
+        } else {
+            Line line;
+            line.text = a;
+            line.size = size;
+            line.brushScale = brushScale > 0.0f ? brushScale : (size >= 5.0f ? 4.0f : 3.0f);
+            float x = 0.0f, y = 0.0f;
+            int consumed = 0;
+            if (a[0] == '@' && std::sscanf(a.c_str(), "@%f,%f:%n", &x, &y, &consumed) == 2 && consumed > 0) {
+                line.placed = true;
+                line.x = x;
+                line.y = y;
+                line.text = a.substr(static_cast<std::size_t>(consumed));
+            }
+            o->lines.push_back(line);
+        }
+    }
+    if (o->lines.empty()) return usageError("no text given");
+    return -1;
+}
+
+// A soft round dab: white, alpha falling smoothly from the middle to nothing at the rim.
+std::vector<std::uint8_t> softRoundBrush() {
+    std::vector<std::uint8_t> rgba(kBrushSide * kBrushSide * 4);
+    for (int y = 0; y < kBrushSide; ++y) {
+        for (int x = 0; x < kBrushSide; ++x) {
+            const double dx = (x + 0.5) / (kBrushSide / 2.0) - 1.0;
+            const double dy = (y + 0.5) / (kBrushSide / 2.0) - 1.0;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            double a = r >= 1.0 ? 0.0 : 1.0 - r;
+            a = a * a * (3.0 - 2.0 * a);  // smoothstep: a full middle, a soft edge
+            std::uint8_t* p = &rgba[(y * kBrushSide + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<std::uint8_t>(std::lround(a * 255.0));
+        }
+    }
+    return rgba;
+}
+
+// The device makes textures from files only: the generated brush goes through a scratch TGA.
+gfx::TextureId loadBrush(gfx::Device& device, const std::string& path) {
+    gfx::TextureId texture = gfx::TextureId::None;
+    if (!path.empty()) {
+        if (gfx::failed(device.createTextureFromFile(path.c_str(), &texture))) return gfx::TextureId::None;
+        return texture;
+    }
+    std::string dir = (std::filesystem::temp_directory_path() / "tessary-textshot-XXXXXX").string();
+    if (!mkdtemp(dir.data())) return gfx::TextureId::None;
+    const std::string file = dir + "/brush.tga";
+    const std::vector<std::uint8_t> rgba = softRoundBrush();
+    if (stbi_write_tga(file.c_str(), kBrushSide, kBrushSide, 4, rgba.data()))
+        device.createTextureFromFile(file.c_str(), &texture);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return texture;
+}
+
+bool loadFont(font::StrokeFontWriter& writer, const std::string& path) {
+    strokes::FileReader reader;
+    if (!reader.open(path.c_str())) return false;
+    writer.load(reader);
+    return true;
+}
+
+bool writeCanvas(gfx::Device& device, gfx::TextureId texture, const Options& o) {
+    gfx::SurfaceId surface = gfx::SurfaceId::None;
+    if (gfx::failed(device.getSurfaceLevel(texture, 0, &surface))) return false;
+    std::vector<std::uint8_t> bgra(kCanvasWidth * kCanvasHeight * 4);
+    const bool read = gfx::succeeded(device.readPixels(surface, bgra.data()));
+    device.release(surface);
+    if (!read) return false;
+
+    const std::uint32_t w = kCanvasWidth * o.zoom, h = kCanvasHeight * o.zoom;
+    std::vector<std::uint8_t> rgb(std::size_t{w} * h * 3);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint8_t* in = &bgra[((y / o.zoom) * kCanvasWidth + x / o.zoom) * 4];
+            std::uint8_t* out = &rgb[(std::size_t{y} * w + x) * 3];
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+    return stbi_write_png(o.output.c_str(), static_cast<int>(w), static_cast<int>(h), 3, rgb.data(),
+                          static_cast<int>(w * 3)) != 0;
+}
+
+int render(const Options& o) {
+    platform::WindowOptions windowOptions;
+    windowOptions.title = "tessary-textshot";
+    windowOptions.hidden = true;
+    std::string error;
+    std::unique_ptr<platform::Window> window = platform::Window::create(windowOptions, &error);
+    if (!window) {
+        std::fprintf(stderr, "tessary-textshot: no window: %s\n", error.c_str());
+        return 1;
+    }
+    display::Display::attachDriver(std::make_unique<gfx::GlDriver>(window->sdl()));
+    display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
+    gfx::Device* device = display::Display::hasDevice() ? display::Display::getDevice() : nullptr;
+    int status = 1;
+    if (!device) {
+        std::fprintf(stderr, "tessary-textshot: no graphics device\n");
+    } else {
+        // Scoped so that everything made on the device goes before the device does.
+        display::BlendState blendState;
+        surfaces::Brush brush;
+        surfaces::Canvas canvas(1);
+        surfaces::PaintingSet set{&blendState, &brush, &canvas, loadBrush(*device, o.brush), gfx::TextureId::None};
+        surfaces::RenderPresets presets(set);
+        font::StrokeFontWriter writer;
+        if (set.brushTexture == gfx::TextureId::None) {
+            std::fprintf(stderr, "tessary-textshot: cannot make the brush texture\n");
+        } else if (!loadFont(writer, o.font)) {
+            std::fprintf(stderr, "tessary-textshot: cannot open %s\n", o.font.c_str());
+        } else {
+            canvas.beginPaint();
+            presets.useDefaultState();
+            device->clear(gfx::clearFlag::Target, 0xFF000000u | o.paper, 1.0f, 0);
+            for (int pass = 0; pass < o.passes; ++pass) {
+                // The player's text pass: bind, colour, view, preset, then the texts.
+                brush.bind();
+                brush.setColor(surfaces::Color(o.color), o.jitter);
+                surfaces::RenderPresets::setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
+                presets.usePaintingPreset();
+                float y = 8.0f;
+                for (const Line& line : o.lines) {
+                    const float x = line.placed ? line.x : 8.0f;
+                    if (line.placed) y = line.y;
+                    writer.drawText(line.text.c_str(), brush, x, y, line.size, line.brushScale);
+                    y += 10.0f * line.size;  // seven rows, two of descender, one of leading
+                }
+            }
+            canvas.endPaint();
+            if (writeCanvas(*device, canvas.texture(), o)) {
+                status = 0;
+            } else {
+                std::fprintf(stderr, "tessary-textshot: cannot write %s\n", o.output.c_str());
+            }
+        }
+        if (set.brushTexture != gfx::TextureId::None) device->release(set.brushTexture);
+    }
+    display::releaseDisplay();
+    window.reset();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const int code = parseArguments(argc, argv, &options); code >= 0) return code;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return render(options);
+}
