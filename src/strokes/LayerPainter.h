@@ -19,9 +19,9 @@
 #include <cstdint>
 
 #include "surfaces/Brush.h"
+#include "surfaces/Color.h"
 #include "surfaces/RenderPresets.h"
 #include "surfaces/SourceImage.h"
-#include "surfaces/Color.h"
 
 namespace strokes {
 
