@@ -26,8 +26,8 @@ void initialiseLibraryOnce() {
     (void)initialised;
 }
 
-// Makes a feed-mode decoder that gives float stereo at the file's own rate, cuts the gapless delay and padding,
-// and prints nothing. The default flags stay as they are; ours are added to them.
+// Makes a feed-mode decoder that gives float stereo at the file's own rate (mono is doubled by the decoder),
+// cuts the gapless delay and padding, and prints nothing. The default flags stay as they are; ours are added.
 Handle openDecoder(std::string* why) {
     initialiseLibraryOnce();
     int code = MPG123_OK;
@@ -42,7 +42,7 @@ Handle openDecoder(std::string* why) {
     size_t rateCount = 0;
     mpg123_rates(&rates, &rateCount);
     for (size_t i = 0; code == MPG123_OK && i < rateCount; ++i)
-        code = mpg123_format(handle.get(), rates[i], MPG123_STEREO | MPG123_MONO, MPG123_ENC_FLOAT_32);
+        code = mpg123_format(handle.get(), rates[i], MPG123_STEREO, MPG123_ENC_FLOAT_32);
     if (code == MPG123_OK) code = mpg123_open_feed(handle.get());
     if (code != MPG123_OK) {
         *why = std::string("the MPEG decoder refused its settings (") + mpg123_strerror(handle.get()) + ")";
@@ -72,7 +72,6 @@ Result decodeMp3(const uint8_t* data, size_t size, DecodedAudio* out, std::strin
 
     std::vector<float> native;  // stereo at the file's own rate
     long rate = 0;
-    int channels = 0;
     for (;;) {
         off_t frameNumber = 0;
         unsigned char* audio = nullptr;
@@ -83,12 +82,10 @@ Result decodeMp3(const uint8_t* data, size_t size, DecodedAudio* out, std::strin
             int newChannels = 0;
             int encoding = 0;
             mpg123_getformat(mh, &newRate, &newChannels, &encoding);
-            if (encoding != MPG123_ENC_FLOAT_32 || newRate <= 0 || (newChannels != 1 && newChannels != 2))
+            if (encoding != MPG123_ENC_FLOAT_32 || newRate <= 0 || newChannels != 2)
                 return fail("the MPEG decoder gave an unexpected output format");
-            if (rate != 0 && (newRate != rate || newChannels != channels))
-                return fail("the sample rate or channel count changes inside the file");
+            if (rate != 0 && newRate != rate) return fail("the sample rate changes inside the file");
             rate = newRate;
-            channels = newChannels;
             // The announced length is only a hint from the file: reserve no more than its bytes could hold
             // (no MPEG frame gives more than about 16 frames of sound per byte).
             const off_t announced = mpg123_length(mh);
@@ -105,12 +102,7 @@ Result decodeMp3(const uint8_t* data, size_t size, DecodedAudio* out, std::strin
         }
         if (rate == 0) continue;  // no format yet: nothing to keep
         const auto* samples = reinterpret_cast<const float*>(audio);
-        const size_t count = bytes / sizeof(float);
-        if (channels == 2) {
-            native.insert(native.end(), samples, samples + count);
-        } else {
-            for (size_t i = 0; i < count; ++i) native.insert(native.end(), 2, samples[i]);
-        }
+        native.insert(native.end(), samples, samples + bytes / sizeof(float));
         if (static_cast<int64_t>(resampledLength(native.size() / 2, static_cast<int>(rate), SampleRate)) >
             MaxSoundFrames)
             return fail("the sound is longer than " + std::to_string(MaxSoundFrames / SampleRate / 60) +

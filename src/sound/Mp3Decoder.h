@@ -7,7 +7,7 @@
 // rates are converted to 44.1 kHz by linear interpolation (Resampler.h).
 //
 // Fails (returns BadFormat, `error` says why) on: no MPEG audio at all, a file that ends inside a frame or
-// before the length its tag announces, a stream that changes rate or channels midway, damage the decoder cannot
+// before the length its tag announces, a stream that changes its sample rate midway, damage the decoder cannot
 // resync over, or a result longer than MaxSoundFrames. Never crashes on any input (it has a fuzz target).
 
 #include <cstddef>

@@ -101,8 +101,8 @@ Result SoundSystem::createSound(const char* path, Sound** out) {
     if (!initialized_) return fail(NotInitialized, std::string("cannot load \"") + path + "\": not initialised");
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!readWholeFile(path, &bytes, &why)) return fail(FileUnreadable, std::string("cannot load \"") + path + "\": " + why);
-    if (bytes.empty()) return fail(FileUnreadable, std::string("cannot load \"") + path + "\": the file is empty");
+    if (!readWholeFile(path, &bytes, &why) || bytes.empty())
+        return fail(FileUnreadable, std::string("cannot load \"") + path + "\": " + (why.empty() ? "the file is empty" : why));
     return createSoundFromMemory(path, bytes.data(), bytes.size(), out);
 }
 
@@ -128,13 +128,15 @@ Result SoundSystem::playSound(Sound* sound, Channel* out) {
         return fail(InvalidHandle, "playSound: not a sound of this system");
     ChannelId id;
     Result result;
+    int channelCount;
     {
         std::lock_guard lock(mutex_);
         result = mixer_.play(sound->samples(), sound->frames(), sound->loopCount(), &id);
+        channelCount = mixer_.channelCount();
     }
     if (result == NoFreeChannel)
-        return fail(result, "cannot play \"" + sound->name() + "\": all " +
-                                std::to_string(mixer_.channelCount()) + " channels are playing");
+        return fail(result, "cannot play \"" + sound->name() + "\": all " + std::to_string(channelCount) +
+                                " channels are playing");
     if (result != Ok) return fail(result, "cannot play \"" + sound->name() + "\"");
     if (out != nullptr) *out = Channel(this, id);
     return Ok;
@@ -163,7 +165,7 @@ Result SoundSystem::release() {
 
 std::string SoundSystem::outputDriver() const { return output_ ? output_->driverName() : std::string(); }
 
-int SoundSystem::playingChannels() {
+int SoundSystem::playingChannels() const {
     std::lock_guard lock(mutex_);
     return mixer_.playingCount();
 }
@@ -189,7 +191,7 @@ Result SoundSystem::getChannelVolume(ChannelId id, float* volume) {
     return Ok;
 }
 
-bool SoundSystem::isChannelPlaying(ChannelId id) {
+bool SoundSystem::isChannelPlaying(ChannelId id) const {
     std::lock_guard lock(mutex_);
     return mixer_.isPlaying(id);
 }

@@ -80,7 +80,7 @@ public:
     OutputMode outputMode() const { return mode_; }
     // The SDL driver of the live output ("dummy" when there was no sound card); empty offline.
     std::string outputDriver() const;
-    int playingChannels();
+    int playingChannels() const;
 
 private:
     friend class Channel;
@@ -88,10 +88,10 @@ private:
     Result fail(Result result, std::string message);
     Result setChannelVolume(ChannelId id, float volume);
     Result getChannelVolume(ChannelId id, float* volume);
-    bool isChannelPlaying(ChannelId id);
+    bool isChannelPlaying(ChannelId id) const;
     static void pull(void* self, float* stereo, size_t frames);
 
-    std::mutex mutex_;  // guards mixer_ against the live output's audio thread
+    mutable std::mutex mutex_;  // guards mixer_ against the live output's audio thread
     Mixer mixer_;
     std::unique_ptr<LiveOutput> output_;
     std::vector<std::unique_ptr<Sound>> sounds_;
