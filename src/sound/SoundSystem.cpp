@@ -101,8 +101,10 @@ Result SoundSystem::createSound(const char* path, Sound** out) {
     if (!initialized_) return fail(NotInitialized, std::string("cannot load \"") + path + "\": not initialised");
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!readWholeFile(path, &bytes, &why) || bytes.empty())
-        return fail(FileUnreadable, std::string("cannot load \"") + path + "\": " + (why.empty() ? "the file is empty" : why));
+    if (!readWholeFile(path, &bytes, &why) || bytes.empty()) {
+        if (why.empty()) why = "the file is empty";
+        return fail(FileUnreadable, std::string("cannot load \"") + path + "\": " + why);
+    }
     return createSoundFromMemory(path, bytes.data(), bytes.size(), out);
 }
 
