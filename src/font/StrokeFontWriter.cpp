@@ -16,30 +16,48 @@ struct Line {
     char text[StrokeFontWriter::kLineCapacity + 1];
 };
 
-bool atEnd(const strokes::Reader& reader) { return reader.remaining() <= 0; }
+// The font's bytes, one read of one byte at a time. The source ends when the reader has nothing left, or when a
+// read moves nothing (a file cut short while it was read): from then on nothing more is read.
+class FontSource {
+public:
+    explicit FontSource(strokes::Reader& reader) : reader_(reader) {}
 
-unsigned char readByte(strokes::Reader& reader) {
-    unsigned char byte = 0;
-    reader.read(&byte, 1, 1);
-    return byte;
-}
-
-// Reads one line: the bytes up to a carriage return, then the one byte after it. Returns false when the source
-// was already at its end (no line at all). The end of the source also ends a line that has no carriage return.
-bool readLine(strokes::Reader& reader, Line& line) {
-    if (atEnd(reader)) return false;
-    int length = 0;
-    while (!atEnd(reader)) {
-        const unsigned char byte = readByte(reader);
-        if (byte == '\r') {
-            if (!atEnd(reader)) readByte(reader);  // the line feed of CR LF, or whatever stands there
-            break;
+    bool readByte(unsigned char* byte) {
+        const std::int64_t before = reader_.remaining();
+        if (ended_ || before <= 0) {
+            ended_ = true;
+            return false;
         }
-        if (length < StrokeFontWriter::kLineCapacity) line.text[length++] = static_cast<char>(byte);
+        *byte = 0;
+        reader_.read(byte, 1, 1);
+        ended_ = reader_.remaining() >= before;
+        return !ended_;
     }
-    line.text[length] = '\0';
-    return true;
-}
+
+    // The bytes up to a carriage return, then the one byte after it, whatever it is. A line longer than the
+    // buffer keeps its beginning. False when the source had already ended (no line at all); the end of the
+    // source also ends a line that has no carriage return.
+    bool readLine(Line& line) {
+        int length = 0;
+        bool any = false;
+        unsigned char byte = 0;
+        while (readByte(&byte)) {
+            any = true;
+            if (byte == '\r') {
+                unsigned char lineFeed = 0;
+                readByte(&lineFeed);
+                break;
+            }
+            if (length < StrokeFontWriter::kLineCapacity) line.text[length++] = static_cast<char>(byte);
+        }
+        line.text[length] = '\0';
+        return any;
+    }
+
+private:
+    strokes::Reader& reader_;
+    bool ended_ = false;
+};
 
 }  // namespace
 
@@ -67,13 +85,14 @@ Glyph* StrokeFontWriter::glyphForHeader(unsigned char header) {
 }
 
 void StrokeFontWriter::load(strokes::Reader& reader) {
+    FontSource source(reader);
     Line line;
-    while (readLine(reader, line)) {
+    while (source.readLine(line)) {
         if (line.text[0] == '!') return;
         Glyph* glyph = glyphForHeader(static_cast<unsigned char>(line.text[0]));
         bool rowsInBlock = false;
         for (;;) {
-            if (!readLine(reader, line)) {
+            if (!source.readLine(line)) {
                 // The file ended inside a block: give its rows their tails, or they would not draw.
                 if (glyph && rowsInBlock) glyph->finish();
                 return;

@@ -57,8 +57,9 @@ public:
     //   every line in between is a row;
     // - a header byte below 'a' (or from 0xE1 up) is reported; a header without a glyph entry (also 0x81 to
     //   0xE0) has its block read and dropped;
-    // - the end of the source before `!` ends the load: a line cut short by it still counts, and a block still
-    //   open that received rows is finished, so that every glyph keeps drawable strokes.
+    // - the end of the source before `!` ends the load (the reader has nothing left, or a read moved nothing):
+    //   a line cut short by it still counts, and a block still open that received rows is finished, so that
+    //   every glyph keeps drawable strokes. Nothing is read past the end, so a short file makes no reports.
     // The reader is not closed.
     void load(strokes::Reader& reader);
 

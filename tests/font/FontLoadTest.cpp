@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "FontFiles.h"
 #include "font/StrokeFontWriter.h"
 #include "platform/QuitRequest.h"
+#include "strokes/Reader.h"
 #include "support/RecordingReporter.h"
 
 namespace {
@@ -17,6 +19,27 @@ using font_test::fontReports;
 using font_test::loadBytes;
 using font_test::ScratchDirectory;
 using testing_support::RecordingReporter;
+
+// Delivers its bytes one read at a time, then nothing, while still claiming bytes remain: a file cut short
+// while it is read.
+class StuckReader final : public strokes::Reader {
+public:
+    explicit StuckReader(std::string bytes) : bytes_(std::move(bytes)) { setRemaining(1000); }
+    void close() override {}
+    void read(void* destination, std::size_t elementSize, std::size_t elementCount) override {
+        ++reads;
+        const std::size_t n = elementSize * elementCount;
+        if (position_ + n > bytes_.size()) return;
+        std::memcpy(destination, bytes_.data() + position_, n);
+        position_ += n;
+        setRemaining(remaining() - static_cast<std::int64_t>(n));
+    }
+    int reads = 0;
+
+private:
+    std::string bytes_;
+    std::size_t position_ = 0;
+};
 
 struct XY {
     float x, y;
@@ -242,6 +265,15 @@ TEST_F(FontLoad, EndOfFileCutsTheLastLine) {
         EXPECT_EQ(local.count(), 0u);
         EXPECT_EQ(font.glyph('b')->stroke(0).points.count(), c.bPoints);
     }
+}
+
+TEST_F(FontLoad, ASourceThatStopsDeliveringEndsTheLoad) {
+    const std::string bytes = crlf({"a", "*", ".", "b", "**"});
+    StuckReader reader(bytes);
+    writer.load(reader);
+    EXPECT_EQ(reader.reads, static_cast<int>(bytes.size()) + 1);  // one read that moved nothing, then no more
+    EXPECT_EQ(filledStrokes(*writer.glyph('a')), 1);
+    EXPECT_EQ(writer.glyph('b')->stroke(0).points.count(), 3 + 3);
 }
 
 TEST_F(FontLoad, EndOfFileInABlockWithoutRowsLeavesAnEarlierBlockAsItWas) {
