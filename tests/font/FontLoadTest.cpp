@@ -60,10 +60,12 @@ int filledStrokes(const Glyph& glyph) {
     return n;
 }
 
-bool allEmptyBut(const StrokeFontWriter& writer, std::string keep) {
+// True when every glyph entry but those of the characters in `keep` is as a new writer has it.
+bool allEmptyBut(const StrokeFontWriter& writer, const std::string& keep) {
     for (int c = 0x61; c <= 0x80; ++c) {
         const Glyph& g = *writer.glyph(static_cast<unsigned char>(c));
-        const bool untouched = g.rowCount() == 0 && g.strokeCursor() == 0 && g.cellWidth() == 0 && filledStrokes(g) == 0;
+        const bool untouched =
+            g.rowCount() == 0 && g.strokeCursor() == 0 && g.cellWidth() == 0 && filledStrokes(g) == 0;
         if (keep.find(static_cast<char>(c)) == std::string::npos && !untouched) return false;
     }
     return true;
