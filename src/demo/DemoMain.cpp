@@ -1,0 +1,312 @@
+#include "demo/DemoMain.h"
+
+#include <cstdio>
+
+#include "display/Assertion.h"
+#include "display/Display.h"
+#include "platform/TickCount.h"
+#include "sound/SoundSystem.h"
+
+namespace demo {
+
+namespace {
+
+constexpr const char* kSoundFiles[kSoundCount] = {
+    "Data//suhina.mp3",     // 0: loops; from the title scene, faded out at the close
+    "Data//exp.mp3",        // 1: the title scene's shakes
+    "Data//henki.mp3",      // 2: loops; the background from before the first scene
+    "Data//naputus1a.mp3",  // 3: opening sequence start
+    "Data//naputus2.mp3",   // 4: opening sequence, picture 49
+    "Data//nature_1.mp3",   // 5: closing sequence start
+    "Data//loveyou.mp3",    // 6: second sequence, first frame
+    "Data//welove.mp3",     // 7: 7 s into the closing fade
+};
+
+constexpr surfaces::Color kSecondTextColor{0x3C000000u};   // black, alpha 60
+constexpr surfaces::Color kClosingTextColor{0xFF000000u};  // black, opaque
+constexpr float kTextSize = 3.0f;
+constexpr float kTextBrushScale = 3.0f;
+constexpr float kTextJitter = 200.0f;
+constexpr float kMaxColorFactor = 4.0f;
+constexpr std::uint32_t kClosingCueMs = 7000;
+constexpr std::uint32_t kFadeAfterMs = 10000;
+constexpr std::uint32_t kFadeStep = 5;
+
+}  // namespace
+
+const char* sceneName(SceneKind kind) {
+    switch (kind) {
+    case SceneKind::OpeningSequence: return "OpeningSequence";
+    case SceneKind::TitleScene: return "TitleScene";
+    case SceneKind::SecondSequence: return "SecondSequence";
+    case SceneKind::ClosingSequence: return "ClosingSequence";
+    default: return "None";
+    }
+}
+
+DemoMain::DemoMain(platform::FrameClock& clock, sound::SoundSystem* soundSystem, DemoOptions options)
+    : clock_(clock), soundSystem_(soundSystem), options_(options) {}
+
+DemoMain::~DemoMain() { destroyDemo(); }
+
+void DemoMain::loadTexture(const char* file, OwnedTexture& texture) {
+    gfx::Device* device = display::Display::getDevice();
+    if (!device || gfx::failed(device->createTextureFromFile(file, texture.out()))) {
+        texture.id = gfx::TextureId::None;
+        char message[160];
+        std::snprintf(message, sizeof message, "Could not load %s: missing or not a readable picture.", file);
+        TESSARY_REPORT(message);
+    }
+}
+
+void DemoMain::createDemo() {
+    state_ = std::make_unique<DemoState>(clock_);
+    DemoState& s = *state_;
+    s.paintCanvas = std::make_unique<surfaces::Canvas>(4);
+    s.levelCanvas = std::make_unique<surfaces::Canvas>(4);
+    s.compositeCanvas = std::make_unique<surfaces::Canvas>(0);
+
+    loadTexture("Data//canvas.jpg", s.paperTexture);
+    loadTexture("Data//brushA1.tga", s.brushTexture);
+    loadTexture("Data//brushA2_small.tga", s.brushTexture2);
+    loadTexture("Data//brush1.jpg", s.brushTexture3);
+    if (s.brushTexture3.id == gfx::TextureId::None) TESSARY_REPORT("Could not load texture.");
+
+    s.brush = std::make_unique<surfaces::Brush>();
+    s.fontWriter = std::make_unique<FontWriter>(display::Display::getDevice(), display::Display::screenWidth(),
+                                                display::Display::screenHeight());
+
+    for (int i = 0; i < kSoundCount; ++i) {
+        loadSound(kSoundFiles[i], i);
+        // The two background sounds repeat without end; the result is not looked at.
+        if ((i == 0 || i == 2) && s.sounds[i]) s.sounds[i]->setLoopCount(-1);
+    }
+
+    s.paintingSet = surfaces::PaintingSet{&s.blendState, s.brush.get(), s.paintCanvas.get(), s.brushTexture.id,
+                                          s.paperTexture.id};
+    s.presets = std::make_unique<surfaces::RenderPresets>(s.paintingSet);
+    layerPainting_ = std::make_unique<strokes::LayerPainting>(strokes::LayerPainting{
+        {s.levelPools[0].get(), s.levelPools[1].get(), s.levelPools[2].get(), s.levelPools[3].get()},
+        *s.levelCanvas, *s.brush, *s.presets, s.settings.sizeFactor, s.settings.colorFactor, s.levelBudget,
+        s.strokeBudget, s.strokesThisFrame});
+    playback_ = std::make_unique<strokes::StrokePlayback>(strokes::StrokePlayback{
+        *layerPainting_, *s.paintCanvas, s.frameIndex, s.parsePending, s.fileLoaded, s.loadTime,
+        s.strokeBuffer.get(), s.settings.nameFormat, s.settings.minFrameTime, s.settings.lastFrame,
+        s.settings.strokeAlpha, values_.sceneFinished, clock_, *this});
+    // So that the first frame's delta does not include the loading time.
+    clock_.lastTick = platform::tickCount();
+}
+
+void DemoMain::destroyDemo() {
+    playback_.reset();
+    layerPainting_.reset();
+    state_.reset();
+}
+
+void DemoMain::playPictures() {
+    strokes::playStrokeFrame(*playback_, values_.sceneKind == SceneKind::OpeningSequence);
+}
+
+void DemoMain::loadSound(const char* file, int index) {
+    if (!state_) return;
+    if (!soundSystem_) {
+        TESSARY_REPORT("No sound system.");
+        return;
+    }
+    sound::Sound* created = nullptr;
+    if (soundSystem_->createSound(file, &created) != sound::Ok) {
+        TESSARY_REPORT(soundSystem_->lastError().c_str());
+        created = nullptr;
+    }
+    state_->sounds[index] = created;
+}
+
+void DemoMain::playSound(int index) {
+    if (!state_ || !soundSystem_) return;
+    if (soundSystem_->playSound(state_->sounds[index], &state_->channels[index]) != sound::Ok)
+        TESSARY_REPORT(soundSystem_->lastError().c_str());
+}
+
+void DemoMain::startScene(SceneKind kind) {
+    if (!state_) return;
+    DemoState& s = *state_;
+    s.loadTime = clock_.now;
+    values_.sceneFinished = false;
+    values_.sceneKind = kind;
+    values_.ringStepCount = 0;
+    clock_.sceneElapsed = 0;
+    if (kind >= SceneKind::OpeningSequence && kind <= SceneKind::ClosingSequence)
+        sceneStarts_.push_back({kind, values_.frameCount});
+
+    switch (kind) {
+    case SceneKind::OpeningSequence:
+        applySceneSettings(sceneSettingsFor(kind));
+        playSound(3);
+        break;
+    case SceneKind::TitleScene:
+        // The title scene applies no settings: the opening sequence's stay active, unused.
+        playSound(0);
+        s.channels[2].setVolume(0.5f);
+        break;
+    case SceneKind::SecondSequence:
+        applySceneSettings(sceneSettingsFor(kind));
+        break;
+    case SceneKind::ClosingSequence:
+        applySceneSettings(sceneSettingsFor(kind));
+        playSound(5);
+        break;
+    default:
+        break;
+    }
+}
+
+void DemoMain::applySceneSettings(const SceneSettings& settings) {
+    DemoState& s = *state_;
+    s.settings = settings;
+    s.parsePending = true;
+    s.fileLoaded = false;
+    s.frameIndex = 1;
+    s.strokeBudget = kStrokeBudget;
+    for (int level = 0; level < 4; ++level) s.levelBudget[level] = levelBudgetFor(level);
+}
+
+void DemoMain::textPass(surfaces::Color color, const TextLine* lines, int count) {
+    DemoState& s = *state_;
+    s.presets->beginCanvasPainting();
+    s.brush->bind();
+    s.brush->setColor(color, kTextJitter);
+    surfaces::RenderPresets::setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
+    s.presets->usePaintingPreset();
+    for (int i = 0; i < count; ++i)
+        s.strokeFont->drawText(lines[i].text, *s.brush, lines[i].x, lines[i].y, kTextSize, kTextBrushScale);
+    s.paintCanvas->endPaint();
+}
+
+void DemoMain::updateFrame() {
+    if (!state_) return;
+    DemoState& s = *state_;
+
+    switch (values_.sceneKind) {
+    case SceneKind::OpeningSequence:
+        playPictures();
+        break;
+    case SceneKind::SecondSequence: {
+        playPictures();
+        if (values_.secondCuePending) {
+            playSound(6);
+            values_.secondCuePending = false;
+        }
+        if (s.frameIndex > 40) {
+            // Grows with frame time, after this frame's pictures used the old value.
+            s.settings.colorFactor = s.settings.colorFactor + clock_.period * 0.01f;
+            if (s.settings.colorFactor > kMaxColorFactor) s.settings.colorFactor = kMaxColorFactor;
+        }
+        TextLine lines[2];
+        int count = 0;
+        if (s.frameIndex > 50 && s.frameIndex < 60) {
+            lines[count++] = {"i might be old", 260.0f, 160.0f};
+        }
+        if (s.frameIndex > 65 && s.frameIndex < 85) {
+            lines[count++] = {"but i paint", 240.0f, 180.0f};
+            lines[count++] = {"myself beautiful", 240.0f, 200.0f};
+        }
+        textPass(kSecondTextColor, lines, count);
+        break;
+    }
+    case SceneKind::ClosingSequence: {
+        for (int index : {2, 0}) {
+            float v = 0.0f;
+            if (s.channels[index].getVolume(&v) == sound::Ok) {
+                v = v - 0.1f;
+                if (v < 0.0f) v = 0.0f;
+                s.channels[index].setVolume(v);
+            }
+        }
+        playPictures();
+        if (values_.sceneFinished) {
+            if (!values_.fadeStarted) {
+                values_.fadeStartTime = clock_.now;
+                values_.fadeStarted = true;
+            }
+            const std::uint32_t elapsed = clock_.now - values_.fadeStartTime;
+            if (elapsed > kFadeAfterMs) values_.fadeLevel += kFadeStep;
+            if (elapsed > kClosingCueMs && values_.closingCuePending) {
+                playSound(7);
+                values_.closingCuePending = false;
+            }
+            if (values_.fadeLevel > 255) {
+                values_.fadeLevel = 255;
+                values_.quitRequested = true;  // this frame is still completed and presented
+            }
+            const TextLine lines[2] = {{"next episode", 240.0f, 65.0f}, {"dog and bear", 240.0f, 90.0f}};
+            textPass(kClosingTextColor, lines, 2);
+        }
+        break;
+    }
+    case SceneKind::TitleScene:
+        updateTitleScene(s, values_, title_, *this);
+        break;
+    default:
+        break;
+    }
+
+    composite();
+    present();
+
+    if (values_.sceneFinished) {
+        switch (values_.sceneKind) {
+        case SceneKind::OpeningSequence: startScene(SceneKind::TitleScene); break;
+        case SceneKind::TitleScene: startScene(SceneKind::SecondSequence); break;
+        case SceneKind::SecondSequence: startScene(SceneKind::ClosingSequence); break;
+        default: break;  // nothing follows the closing sequence
+        }
+    }
+}
+
+void DemoMain::composite() {
+    DemoState& s = *state_;
+    s.compositeCanvas->beginPaint();
+    if (values_.compositeClearPending) {
+        if (gfx::Device* device = display::Display::getDevice())
+            device->clear(gfx::clearFlag::Target, 0x00000000u, 1.0f, 0);
+        values_.compositeClearPending = false;
+    }
+    surfaces::RenderPresets::setIdentityTransforms();
+    s.blendState.setTexture0(s.paintCanvas->texture());
+    const auto g = static_cast<std::uint8_t>(255 - values_.fadeLevel);
+    s.brush->setColor(surfaces::Color::fromBytes(g, g, g, g), 0.0f);
+    // The reset inside forgets the stored texture without telling the device, so the quad below still
+    // samples the painting canvas bound above.
+    s.presets->useDefaultState();
+    s.blendState.setBlend(gfx::value::True, gfx::blend::SrcColor, gfx::blend::InvSrcColor);
+    s.blendState.setStage0(gfx::textureOp::Modulate, gfx::textureArg::Texture, gfx::textureArg::Diffuse);
+    s.brush->bind();
+    s.brush->draw();
+    s.compositeCanvas->endPaint();
+}
+
+void DemoMain::present() {
+    DemoState& s = *state_;
+    display::beginFrame();
+    s.presets->useDefaultState();
+    s.blendState.reset();
+    surfaces::RenderPresets::setIdentityTransforms();
+    s.presets->drawPaperQuad();
+    s.presets->drawCanvasQuad(*s.compositeCanvas);
+    if (options_.hud) drawHud();
+    platform::tickFrameClock(clock_, platform::tickCount());
+    display::endFrame();
+    ++values_.frameCount;
+}
+
+void DemoMain::drawHud() {
+    DemoState& s = *state_;
+    char line[128];
+    std::snprintf(line, sizeof line, "%6.2f ms   %s   picture %d   frame %u", clock_.period * 1000.0f,
+                  sceneName(values_.sceneKind), static_cast<int>(s.frameIndex),
+                  static_cast<unsigned>(values_.frameCount));
+    s.fontWriter->drawText(line, 8, 6, 0xFFFFFFFFu, *s.brush, s.blendState);
+    s.blendState.reset();
+}
+
+}  // namespace demo

@@ -1,0 +1,79 @@
+#pragma once
+// A DemoMain built on the fixture production (tests/fixtures/Data) with a recording device, an offline sound
+// system and a stepped clock, for driving the director frame by frame.
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "demo/DemoMain.h"
+#include "platform/TickCount.h"
+#include "sound/SoundSystem.h"
+#include "support/RecordingDisplay.h"
+#include "surfaces/RandomSource.h"
+
+namespace demo_testing {
+
+// Changes into a directory for the scope's life.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path) {
+        char buffer[4096];
+        previous_ = getcwd(buffer, sizeof buffer) ? buffer : ".";
+        ok_ = chdir(path.c_str()) == 0;
+    }
+    ~WorkingDirectory() {
+        if (chdir(previous_.c_str()) != 0) {
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::string previous_;
+    bool ok_ = false;
+};
+
+inline bool samePlay(sound::ChannelId a, sound::ChannelId b) {
+    return a.index == b.index && a.generation == b.generation;
+}
+
+inline std::string fixtureDir() { return std::string(TESSARY_TEST_SOURCE_DIR) + "/fixtures"; }
+
+struct DirectorRig {
+    static constexpr std::uint32_t kStart = 3'600'000;
+
+    DirectorRig() : cwd(fixtureDir()), stepped(kStart, 60) {
+        previousTicks = platform::setTickSource(&stepped);
+        surfaces::randomSource().state = 1;
+        sound::SoundSystem::create(&sounds);
+        sounds->init(100, sound::OutputMode::Offline);
+        demo = std::make_unique<demo::DemoMain>(clock, sounds.get());
+        demo->createDemo();
+        platform::tickFrameClock(clock, platform::tickCount());
+        display.device().clearCalls();
+        display.reporter().clear();
+    }
+    ~DirectorRig() {
+        sounds->release();
+        demo->destroyDemo();
+        platform::setTickSource(previousTicks);
+    }
+    // One frame, the clock moved on by one 60 fps step first; the device's record keeps only this frame.
+    void frame() {
+        display.device().clearCalls();
+        stepped.step();
+        demo->updateFrame();
+    }
+    demo::DemoState& state() { return *demo->state(); }
+
+    WorkingDirectory cwd;
+    testing_support::RecordingDisplay display;
+    platform::SteppedClock stepped;
+    platform::TickSource* previousTicks = nullptr;
+    platform::FrameClock clock;
+    std::unique_ptr<sound::SoundSystem> sounds;
+    std::unique_ptr<demo::DemoMain> demo;
+};
+
+}  // namespace demo_testing
