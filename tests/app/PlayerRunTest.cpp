@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/RunProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::builtProgram;
+using testing_support::runProgram;
+
+const std::string kFixtures = std::string(TESSARY_TEST_SOURCE_DIR) + "/fixtures";
+
+TEST(PlayerRun, WindowRunsTheAskedFramesAndEndsWell) {
+    const auto run = runProgram({builtProgram("tessary"), "--window", "--frames", "120", "--data", kFixtures});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("Assert"), std::string::npos) << run.err;
+}
+
+TEST(PlayerRun, FixtureProductionPlaysToItsEndByItself) {
+    const auto run = runProgram(
+        {builtProgram("tessary"), "--window", "--data", kFixtures, "--fps", "15"}, 600);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const char* scenes[] = {"scene OpeningSequence first-frame 0 ", "scene TitleScene first-frame ",
+                            "scene SecondSequence first-frame ", "scene ClosingSequence first-frame ",
+                            "total frames "};
+    std::size_t at = 0;
+    for (const char* line : scenes) {
+        const std::size_t found = run.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " missing or out of order in:\n" << run.out;
+        at = found;
+    }
+}
+
+struct BadStart {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string says;
+};
+
+TEST(PlayerRun, BadStartsSayWhyAndExitWithTheirCode) {
+    const BadStart cases[] = {
+        {{"--data", "/no/such/folder"}, 1, "cannot use the data directory '/no/such/folder'"},
+        {{"--frames", "ten"}, 2, "--frames needs a whole number"},
+        {{"--fullscreen"}, 2, "unknown option '--fullscreen'"},
+    };
+    for (const BadStart& c : cases) {
+        std::vector<std::string> argv{builtProgram("tessary"), "--window"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto run = runProgram(argv);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0];
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+}
+
+TEST(PlayerRun, HelpAndVersion) {
+    const auto help = runProgram({builtProgram("tessary"), "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: tessary"), std::string::npos);
+    const auto version = runProgram({builtProgram("tessary"), "--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "Tessary Version 1.0\n");
+}
+
+TEST(PlayerRun, MissingFontIsReportedAndEndsTheRunWithAnError) {
+    const fs::path dir = fs::temp_directory_path() / ("tessary-nofont-" + std::to_string(getpid()));
+    fs::create_directories(dir / "Data");
+    for (const auto& entry : fs::directory_iterator(kFixtures + "/Data"))
+        if (entry.path().filename() != "font.txt") fs::create_symlink(entry.path(), dir / "Data" / entry.path().filename());
+    const auto run = runProgram({builtProgram("tessary"), "--window", "--data", dir.string(), "--frames", "300"});
+    fs::remove_all(dir);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("FileReader::open: Error opening file"), std::string::npos) << run.err;
+}
+
+}  // namespace
