@@ -125,6 +125,7 @@ Result SoundSystem::createSoundFromMemory(const char* name, const uint8_t* data,
 Result SoundSystem::playSound(Sound* sound, Channel* out) {
     if (out != nullptr) *out = Channel{};
     if (!initialized_) return fail(NotInitialized, "playSound: not initialised");
+    if (sound == nullptr) return fail(InvalidHandle, "playSound: no sound (was it loaded?)");
     const bool ours = std::any_of(sounds_.begin(), sounds_.end(), [&](const auto& s) { return s.get() == sound; });
     if (!ours || sound->isReleased())
         return fail(InvalidHandle, "playSound: not a sound of this system");
