@@ -12,11 +12,9 @@ namespace gfx {
 
 namespace {
 
-// One program for every draw. The stage-0 colour is a weighted sum of the four supported operations over two
-// arguments chosen between diffuse and texture, so switching operations changes two uniforms and no program:
-//   ops  = weights of arg1 * arg2 (MODULATE), arg1 * a + arg2 * (1 - a) with a = diffuse alpha
-//          (BLENDDIFFUSEALPHA), arg1 (SELECTARG1), arg2 (SELECTARG2);
-//   args = (arg1 is the texture, arg2 is the texture, alpha comes from the texture, unused).
+// One shader source for every draw, specialised per stage-0 colour operation and argument choice (a handful of
+// small programs, each made on first use): llvmpipe runs the fragment shader for every covered pixel, and a
+// shader that computes only the operation in force is markedly faster than one that weighs all of them.
 // CURRENT at stage 0 is the diffuse colour. With no texture bound a 1 x 1 opaque white texture stands in.
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 position;  // clip-space x, y and w, computed on the CPU
@@ -31,24 +29,46 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+// Preceded by the definitions of OP (0 modulate, 1 blend by diffuse alpha, 2 select arg1, 3 select arg2,
+// 4 disabled), ARG1 and ARG2 (t: texture, vColor: diffuse).
+const char* const kFragmentShader = R"(
 uniform sampler2D image;
-uniform vec4 ops;
-uniform vec4 args;
 in vec4 vColor;
 in vec2 vUv;
 out vec4 fragment;
 void main() {
+#if OP == 4
+    fragment = vColor;
+#else
     vec4 t = texture(image, vUv);
-    vec3 a1 = mix(vColor.rgb, t.rgb, args.x);
-    vec3 a2 = mix(vColor.rgb, t.rgb, args.y);
-    vec3 c = ops.x * (a1 * a2) + ops.y * mix(a2, a1, vColor.a) + ops.z * a1 + ops.w * a2;
-    fragment = vec4(c, mix(vColor.a, t.a, args.z));
+#if OP == 0
+    vec3 c = ARG1.rgb * ARG2.rgb;
+#elif OP == 1
+    vec3 c = mix(ARG2.rgb, ARG1.rgb, vColor.a);
+#elif OP == 2
+    vec3 c = ARG1.rgb;
+#else
+    vec3 c = ARG2.rgb;
+#endif
+    fragment = vec4(c, t.a);
+#endif
 }
 )";
 
-bool compile(GLuint shader, const char* source, std::string* error) {
-    glShaderSource(shader, 1, &source, nullptr);
+// Index of a colour operation in the program table, and the OP value of its shader.
+int opIndex(std::uint32_t op) {
+    switch (op) {
+        case textureOp::Modulate: return 0;
+        case textureOp::BlendDiffuseAlpha: return 1;
+        case textureOp::SelectArg1: return 2;
+        case textureOp::SelectArg2: return 3;
+        default: return 4;  // disabled
+    }
+}
+
+bool compile(GLuint shader, const char* header, const char* source, std::string* error) {
+    const char* sources[2] = {header, source};
+    glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -135,30 +155,10 @@ bool GlDevice::initialise(std::uint32_t backBufferWidth, std::uint32_t backBuffe
     // put in place once here.
     while (glGetError() != GL_NO_ERROR) {
     }
-    const GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
-    const GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
-    const bool compiled = compile(vertex, kVertexShader, error) && compile(fragment, kFragmentShader, error);
-    if (compiled) {
-        program_ = glCreateProgram();
-        glAttachShader(program_, vertex);
-        glAttachShader(program_, fragment);
-        glLinkProgram(program_);
-    }
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    if (!compiled) return false;
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        *error = std::string("shader link failed: ") + log;
-        return false;
-    }
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "image"), 0);
-    opsLocation_ = glGetUniformLocation(program_, "ops");
-    argsLocation_ = glGetUniformLocation(program_, "args");
+    vertexShader_ = glCreateShader(GL_VERTEX_SHADER);
+    if (!compile(vertexShader_, "", kVertexShader, error)) return false;
+    // The device's default stage-0 state; building it now proves the shader source on this driver.
+    if (!program(state_, error)) return false;
 
     // The batch: a streaming vertex buffer refilled at each flush, and a fixed index buffer that turns every
     // four vertices (top-left, top-right, bottom-left, bottom-right) into two triangles.
@@ -166,7 +166,7 @@ bool GlDevice::initialise(std::uint32_t backBufferWidth, std::uint32_t backBuffe
     glBindVertexArray(vertexArray_);
     glGenBuffers(1, &vertexBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, kBatchQuads * 4 * sizeof(BatchVertex), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
     glGenBuffers(1, &indexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     std::vector<GLushort> indices(kBatchQuads * 6);
@@ -235,7 +235,9 @@ GlDevice::~GlDevice() {
     if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
     if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
-    if (program_) glDeleteProgram(program_);
+    for (GLuint p : programs_)
+        if (p) glDeleteProgram(p);
+    if (vertexShader_) glDeleteShader(vertexShader_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -744,32 +746,68 @@ void GlDevice::applyPixelState() {
     cache_.samplerParameter(sampler_, 3, GL_TEXTURE_WRAP_T, glAddress(state_.addressV));
     cache_.blend(state_.blendEnable, glBlendFactor(state_.srcBlend), glBlendFactor(state_.destBlend));
 
-    float ops[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    float args[4] = {state_.colorArg1 == textureArg::Texture ? 1.0f : 0.0f,
-                     state_.colorArg2 == textureArg::Texture ? 1.0f : 0.0f, 1.0f, 0.0f};
-    switch (state_.colorOp) {
-        case textureOp::Modulate: ops[0] = 1.0f; break;
-        case textureOp::BlendDiffuseAlpha: ops[1] = 1.0f; break;
-        case textureOp::SelectArg1: ops[2] = 1.0f; break;
-        case textureOp::SelectArg2: ops[3] = 1.0f; break;
-        default:  // disabled: the diffuse colour and alpha as they come
-            ops[2] = 1.0f;
-            args[0] = 0.0f;
-            args[2] = 0.0f;
-            break;
+    std::string error;
+    cache_.useProgram(program(state_, &error));
+}
+
+GLuint GlDevice::program(const PixelState& state, std::string* error) {
+    const int op = opIndex(state.colorOp);
+    const bool texture1 = state.colorArg1 == textureArg::Texture;
+    const bool texture2 = state.colorArg2 == textureArg::Texture;
+    const std::size_t key = op == 4 ? kPrograms - 1 : static_cast<std::size_t>(op * 4 + texture1 * 2 + texture2);
+    if (programs_[key]) return programs_[key];
+
+    const std::string header = "#version 330 core\n#define OP " + std::to_string(op) + "\n#define ARG1 " +
+                               (texture1 ? "t" : "vColor") + "\n#define ARG2 " + (texture2 ? "t" : "vColor") + "\n";
+    const GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
+    GLuint made = 0;
+    if (compile(fragment, header.c_str(), kFragmentShader, error)) {
+        made = glCreateProgram();
+        glAttachShader(made, vertexShader_);
+        glAttachShader(made, fragment);
+        glLinkProgram(made);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(made, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE) {
+            char log[1024] = {};
+            glGetProgramInfoLog(made, sizeof log, nullptr, log);
+            *error = std::string("shader link failed: ") + log;
+            glDeleteProgram(made);
+            made = 0;
+        }
     }
-    cache_.uniform4(0, opsLocation_, ops);
-    cache_.uniform4(1, argsLocation_, args);
+    glDeleteShader(fragment);
+    if (!made) return programs_[0];  // cannot happen once the first program was built; draw something sane
+    cache_.useProgram(made);
+    glUniform1i(glGetUniformLocation(made, "image"), 0);
+    programs_[key] = made;
+    return made;
 }
 
 void GlDevice::drawBatch() {
     applyPixelState();
-    // Orphan and refill: the driver may still be reading the previous batch.
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(std::size_t{batchQuads_} * 4 * sizeof(BatchVertex));
-    glBufferData(GL_ARRAY_BUFFER, kBatchQuads * 4 * sizeof(BatchVertex), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, batch_.get());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchQuads_ * 6), GL_UNSIGNED_SHORT, nullptr);
-    ++stats_.drawCalls;
+    // The vertices go into a ring: each batch takes the next free range, mapped without waiting for draws that
+    // may still read earlier ranges; when the ring is full it is orphaned (fresh storage, the old one lives on
+    // until its draws are done).
+    const std::size_t bytes = std::size_t{batchQuads_} * 4 * sizeof(BatchVertex);
+    if (ringOffset_ + bytes > kRingBytes) {
+        glBufferData(GL_ARRAY_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
+        ringOffset_ = 0;
+    }
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset_), static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (target) {
+        std::memcpy(target, batch_.get(), bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(batchQuads_ * 6), GL_UNSIGNED_SHORT, nullptr,
+                                 static_cast<GLint>(ringOffset_ / sizeof(BatchVertex)));
+        ++stats_.drawCalls;
+        // A long batch is handed to the rasteriser at once: llvmpipe bins a scene on this thread and rasterises
+        // it on its own threads only once flushed, so flushing here overlaps the next batch's binning with
+        // this one's pixels.
+        if (batchQuads_ >= kPipelineQuads) glFlush();
+    }
+    ringOffset_ += bytes;
     batchQuads_ = 0;
 }
 

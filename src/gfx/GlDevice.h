@@ -1,18 +1,21 @@
 #pragma once
 // `GlDevice`: the graphics device on OpenGL 3.3 core (through libepoxy), the one that really draws.
 //
-// What it does: emulates the fixed-function subset the player uses with one shader program: stage-0 colour ops
-// MODULATE, BLENDDIFFUSEALPHA, SELECTARG1/2 (and DISABLE) over TEXTURE, DIFFUSE and CURRENT (= diffuse at stage
-// 0); stage-0 alpha is the texture's alpha (opaque white when no texture is bound); stage 1 passes the colour
-// through. Blending with the classic factors, bilinear or point sampling of the top level with the chosen
-// addressing, clears, render targets, render-to-surface passes, read-back and presentation.
+// What it does: emulates the fixed-function subset the player uses with one shader source, specialised per
+// colour operation on first use: stage-0 colour ops MODULATE, BLENDDIFFUSEALPHA, SELECTARG1/2 (and DISABLE) over
+// TEXTURE, DIFFUSE and CURRENT (= diffuse at stage 0); stage-0 alpha is the texture's alpha (opaque white when no
+// texture is bound); stage 1 passes the colour through. Blending with the classic factors (for the alpha channel
+// the colour factors take the source alpha, as in GL), point or bilinear sampling of the top level with the
+// chosen addressing, clears, render targets, render-to-surface passes, read-back and presentation.
 //
 // Batching: each drawPrimitive transforms the brush quad's four corners on the CPU (world * view * projection,
 // row vectors) and appends them, with their colours and texture coordinates, to a preallocated batch. The batch
 // is drawn with one glDrawElements when a state that changes pixels changes (texture, blending, stage ops,
 // sampler, render target), on clear, read-back, present, the start or end of a render-to-surface pass, and when
 // it is full. Transforms, stream source and vertex-buffer updates need no flush: a quad's vertices are copied
-// when it is drawn. The stamping path allocates nothing.
+// when it is drawn. The stamping path allocates nothing. Vertices stream through a ring buffer mapped without
+// synchronisation (orphaned when full); long batches are handed to the rasteriser at once, so that Mesa's
+// llvmpipe shades one batch on its threads while the next is being built.
 //
 // Orientation: every texture and render target keeps row 0 at the top. GL counts framebuffer rows from the
 // bottom, so clip-space y is negated when drawing into our targets, and presenting flips back; read-back is
@@ -55,6 +58,9 @@ public:
     ~GlDevice() override;
     GlDevice(const GlDevice&) = delete;
     GlDevice& operator=(const GlDevice&) = delete;
+
+    // Quads per batch: a longer run of stamps in one state is drawn in pieces of this many.
+    static constexpr std::uint32_t kBatchCapacity = 1024;
 
     // Counters since creation or the last resetStats. stateChanges counts the GL calls made at flushes.
     GlDeviceStats stats() const;
@@ -155,18 +161,20 @@ private:
     Image* surfaceImage(SurfaceId surface);
     void setTarget(std::uint32_t imageId);
     void applyPixelState();
+    // The program for a stage-0 state, made on first use (0 and `error` only if the driver refuses the shader).
+    GLuint program(const PixelState& state, std::string* error);
     void drawBatch();
 
     SDL_Window* window_ = nullptr;
     GlStateCache cache_;
-    GLuint program_ = 0;
+    static constexpr std::size_t kPrograms = 17;  // 4 operations x 4 argument choices, and "disabled"
+    GLuint programs_[kPrograms] = {};
+    GLuint vertexShader_ = 0;
     GLuint vertexArray_ = 0;
     GLuint vertexBuffer_ = 0;
     GLuint indexBuffer_ = 0;
     GLuint sampler_ = 0;
     GLuint whiteTexture_ = 0;
-    GLint opsLocation_ = -1;
-    GLint argsLocation_ = -1;
     GLint maxTextureSize_ = 0;
 
     std::unordered_map<std::uint32_t, Image> images_;
@@ -190,7 +198,11 @@ private:
     std::uint32_t streamStride_ = 0;
     std::uint32_t fvf_ = 0;
 
-    static constexpr std::uint32_t kBatchQuads = 4096;
+    static constexpr std::uint32_t kBatchQuads = kBatchCapacity;
+    // A batch at least this long is flushed to the rasteriser at once (see drawBatch).
+    static constexpr std::uint32_t kPipelineQuads = 256;
+    static constexpr std::size_t kRingBytes = 4 * kBatchQuads * 4 * sizeof(BatchVertex);
+    std::size_t ringOffset_ = 0;
     std::unique_ptr<BatchVertex[]> batch_;
     std::uint32_t batchQuads_ = 0;
     bool batching_ = true;

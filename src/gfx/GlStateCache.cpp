@@ -1,7 +1,5 @@
 #include "gfx/GlStateCache.h"
 
-#include <cstring>
-
 namespace gfx {
 
 void GlStateCache::bindDrawFramebuffer(GLuint framebuffer) {
@@ -32,6 +30,13 @@ void GlStateCache::bindTexture(GLuint texture) {
     if (texture_ == texture) return;
     glBindTexture(GL_TEXTURE_2D, texture);
     texture_ = texture;
+    ++changes_;
+}
+
+void GlStateCache::useProgram(GLuint program) {
+    if (program_ == program) return;
+    glUseProgram(program);
+    program_ = program;
     ++changes_;
 }
 
@@ -69,14 +74,6 @@ void GlStateCache::samplerParameter(GLuint sampler, int slot, GLenum parameter, 
     if (samplerValues_[slot] == value) return;
     glSamplerParameteri(sampler, parameter, value);
     samplerValues_[slot] = value;
-    ++changes_;
-}
-
-void GlStateCache::uniform4(int slot, GLint location, const float value[4]) {
-    if (uniformKnown_[slot] && std::memcmp(uniforms_[slot], value, sizeof uniforms_[slot]) == 0) return;
-    glUniform4fv(location, 1, value);
-    std::memcpy(uniforms_[slot], value, sizeof uniforms_[slot]);
-    uniformKnown_[slot] = true;
     ++changes_;
 }
 

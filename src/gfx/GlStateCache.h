@@ -16,11 +16,10 @@ public:
     void bindReadFramebuffer(GLuint framebuffer);
     void viewport(GLint x, GLint y, GLsizei width, GLsizei height);
     void bindTexture(GLuint texture);  // GL_TEXTURE_2D on unit 0
+    void useProgram(GLuint program);
     void blend(bool enable, GLenum source, GLenum destination);
     void clearColor(float r, float g, float b, float a);
     void samplerParameter(GLuint sampler, int slot, GLenum parameter, GLint value);  // slot: 0..3
-    // Four-float uniform of the one program; `slot` (0..3) names which cached value it is.
-    void uniform4(int slot, GLint location, const float value[4]);
 
     // A deleted object is unbound by GL itself: keep the cache in step.
     void textureDeleted(GLuint texture);
@@ -36,13 +35,12 @@ private:
     GLuint readFramebuffer_ = kUnknown;
     GLint viewport_[4] = {-1, -1, -1, -1};
     GLuint texture_ = kUnknown;
+    GLuint program_ = kUnknown;
     int blendEnabled_ = -1;
     GLenum blendSource_ = kUnknown;
     GLenum blendDestination_ = kUnknown;
     float clearColor_[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
     GLint samplerValues_[4] = {-1, -1, -1, -1};
-    float uniforms_[4][4] = {};
-    bool uniformKnown_[4] = {};
     std::uint64_t changes_ = 0;
 };
 

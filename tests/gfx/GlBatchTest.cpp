@@ -132,7 +132,7 @@ TEST_F(GlBatch, ALongRunOfStampsSpansSeveralFullBatches) {
     for (int i = 0; i < 10000; ++i) drawQuad(gfx::scalingMatrix(0.001f, 0.001f, 1));
     device().flush();
     EXPECT_EQ(device().stats().quads, 10000u);
-    EXPECT_EQ(device().stats().drawCalls, 3u);  // 4096 quads per batch
+    EXPECT_EQ(device().stats().drawCalls, (10000 + gfx::GlDevice::kBatchCapacity - 1) / gfx::GlDevice::kBatchCapacity);
     display::endFrame();
 }
 
