@@ -69,6 +69,9 @@ public:
     void setBatching(bool on) { batching_ = on; }
     // Draws the pending batch now.
     void flush();
+    // For code that touched GL state itself (a test reading the window, an overlay): the device's state cache
+    // forgets what it knew, so its next calls reach GL again.
+    void forgetGlState() { cache_.forget(); }
 
     // --- Device --------------------------------------------------------------------------------------------
     Result createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t usage, Format format,

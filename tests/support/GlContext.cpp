@@ -1,5 +1,6 @@
 #include "support/GlContext.h"
 
+#include <SDL.h>
 #include <stb_image_write.h>
 
 #include <cstdlib>
@@ -10,11 +11,21 @@
 
 namespace testing_support {
 
-GlDisplay::GlDisplay() {
+GlDisplay::GlDisplay(int windowWidth, int windowHeight) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);  // CTest sets it; a test run by hand may not
+    // The video subsystem (and with it Mesa's driver) stays loaded for the whole test program: unloading it
+    // after each test would leave the leak checker unable to name the GL libraries' own allocations, and
+    // loading it again costs time.
+    static const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!videoUp) {
+        error_ = std::string("SDL video initialisation failed: ") + SDL_GetError();
+        return;
+    }
     platform::WindowOptions options;
     options.title = "test";
     options.hidden = true;
+    options.width = windowWidth;
+    options.height = windowHeight;
     window_ = platform::Window::create(options, &error_);
     if (!window_) return;
     auto driver = std::make_unique<gfx::GlDriver>(window_->sdl());

@@ -23,7 +23,8 @@ namespace testing_support {
 
 class GlDisplay {
 public:
-    GlDisplay();
+    // The window's size only matters to presentation (the back buffer is 1024 x 768 whatever it is).
+    explicit GlDisplay(int windowWidth = 1024, int windowHeight = 768);
     ~GlDisplay();
     GlDisplay(const GlDisplay&) = delete;
     GlDisplay& operator=(const GlDisplay&) = delete;
