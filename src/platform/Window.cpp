@@ -4,9 +4,28 @@
 
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace platform {
 
 namespace {
+
+// Under AddressSanitizer: the GL driver leaks a few bytes of its own and is unloaded before LeakSanitizer
+// looks, which then cannot name it (and so cannot suppress it). Keeping every loaded DRI driver mapped until
+// exit lets tests/lsan.supp match those leaks by the driver's name. Without the sanitizer this does nothing.
+void keepGlDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so")) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
 
 std::string failure(const char* step) {
     return std::string(step) + " failed: " + SDL_GetError();
@@ -66,6 +85,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         return nullptr;
     }
 
+    keepGlDriverLoaded();
     const bool intervalSet = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
     w->vsyncHonoured_ = intervalSet && driverPacesSwaps();
     SDL_ShowCursor(SDL_DISABLE);
