@@ -254,7 +254,8 @@ void GlDevice::resetStats() {
 
 // --- images and handles ----------------------------------------------------------------------------------
 
-std::uint32_t GlDevice::newImage(std::uint32_t width, std::uint32_t height, bool renderTarget, bool onGpu) {
+std::uint32_t GlDevice::newImage(std::uint32_t width, std::uint32_t height, bool renderTarget, bool onGpu,
+                                const std::uint8_t* rgba) {
     Image image;
     image.width = width;
     image.height = height;
@@ -262,10 +263,11 @@ std::uint32_t GlDevice::newImage(std::uint32_t width, std::uint32_t height, bool
     if (onGpu) {
         glGenTextures(1, &image.texture);
         cache_.bindTexture(image.texture);
-        // Start transparent black, as a fresh target reads back the same on every run.
-        const std::vector<std::uint8_t> zeros(std::size_t{width} * height * 4, 0);
+        // Without pixels of its own an image starts transparent black, the same on every run.
+        std::vector<std::uint8_t> zeros;
+        if (!rgba) zeros.assign(std::size_t{width} * height * 4, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
+                     GL_RGBA, GL_UNSIGNED_BYTE, rgba ? rgba : zeros.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         if (glGetError() == GL_OUT_OF_MEMORY) {
             glDeleteTextures(1, &image.texture);
@@ -337,11 +339,9 @@ Result GlDevice::createTextureFromFile(const char* path, TextureId* out) {
     if (file.width > static_cast<std::uint32_t>(maxTextureSize_) ||
         file.height > static_cast<std::uint32_t>(maxTextureSize_))
         return NotFound;
-    const std::uint32_t id = newImage(file.width, file.height, false, true);
+    // Rows go up in file order: GL's row 0 is then the image's top row, our convention.
+    const std::uint32_t id = newImage(file.width, file.height, false, true, file.rgba.data());
     if (!id) return OutOfVideoMemory;
-    cache_.bindTexture(images_[id].texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(file.width), static_cast<GLsizei>(file.height),
-                    GL_RGBA, GL_UNSIGNED_BYTE, file.rgba.data());
     addReference(id);
     const std::uint32_t handle = nextTexture_++;
     textures_[handle] = id;

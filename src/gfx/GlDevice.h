@@ -156,7 +156,9 @@ private:
     explicit GlDevice(SDL_Window* window);
     bool initialise(std::uint32_t backBufferWidth, std::uint32_t backBufferHeight, std::string* error);
 
-    std::uint32_t newImage(std::uint32_t width, std::uint32_t height, bool renderTarget, bool onGpu);
+    // 0 when GL is out of memory. `rgba` (top row first) may be null: transparent black.
+    std::uint32_t newImage(std::uint32_t width, std::uint32_t height, bool renderTarget, bool onGpu,
+                           const std::uint8_t* rgba = nullptr);
     Image* image(std::uint32_t id);
     void addReference(std::uint32_t id);
     void dropReference(std::uint32_t id);
