@@ -15,7 +15,10 @@ echo "== sanitizer build (build-asan)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTESSARY_SANITIZE=ON \
       -DTESSARY_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
-(cd build-asan && ctest --output-on-failure -j"$jobs")
+# Whole runs through the real GL device (suites named WholeRun*) spend their time in Mesa, which the
+# sanitizers do not see; they run in the Release pass below. The director's whole run on the recording device
+# stays in.
+(cd build-asan && ctest --output-on-failure -j"$jobs" -E WholeRun)
 
 if command -v clang++ >/dev/null; then
   echo "== fuzz targets (build-fuzz)"

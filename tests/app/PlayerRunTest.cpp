@@ -23,7 +23,8 @@ TEST(PlayerRun, WindowRunsTheAskedFramesAndEndsWell) {
     EXPECT_EQ(run.err.find("Assert"), std::string::npos) << run.err;
 }
 
-TEST(PlayerRun, FixtureProductionPlaysToItsEndByItself) {
+// A whole run through the real GL device: the sanitizer pass leaves it out (see test.sh).
+TEST(WholeRunPlayer, FixtureProductionPlaysToItsEndByItself) {
     const auto run = runProgram(
         {builtProgram("tessary"), "--window", "--data", kFixtures, "--fps", "15"}, 600);
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -18,8 +18,9 @@ double meanLevel(const std::vector<std::uint8_t>& bgra) {
 }
 
 // The fixture production on the real GL device at 10 frames a second (a short run), with the last frame of
-// each scene written to the build directory as a PNG to look at.
-TEST(RenderedFrames, EachSceneLeavesPaintOverThePaper) {
+// each scene written to the build directory as a PNG to look at. A whole run through the real GL device: the
+// sanitizer pass leaves it out (see test.sh).
+TEST(WholeRunRendering, EachSceneLeavesPaintOverThePaper) {
     demo_testing::WorkingDirectory cwd(demo_testing::fixtureDir());
     ASSERT_TRUE(cwd.ok());
     testing_support::GlDisplay gl;
