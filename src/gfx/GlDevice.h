@@ -37,6 +37,7 @@
 
 #include "gfx/Device.h"
 #include "gfx/GlStateCache.h"
+#include "gfx/HandleTable.h"
 
 struct SDL_Window;
 
@@ -183,10 +184,10 @@ private:
     GLint maxTextureSize_ = 0;
 
     std::unordered_map<std::uint32_t, Image> images_;
-    std::unordered_map<std::uint32_t, std::uint32_t> textures_;  // handle -> image
-    std::unordered_map<std::uint32_t, std::uint32_t> surfaces_;  // handle -> image
-    std::unordered_map<std::uint32_t, VertexBuffer> vertexBuffers_;
-    std::unordered_map<std::uint32_t, RenderToSurface> renderToSurfaces_;
+    HandleTable<std::uint32_t> textures_;  // handle -> image
+    HandleTable<std::uint32_t> surfaces_;  // handle -> image; the back buffer and canvas surfaces come and go each frame
+    HandleTable<VertexBuffer> vertexBuffers_;
+    HandleTable<RenderToSurface> renderToSurfaces_;
     std::uint32_t nextImage_ = 1, nextTexture_ = 1, nextSurface_ = 1, nextVertexBuffer_ = 1, nextHelper_ = 1;
     std::uint32_t backBuffer_ = 0;
 
