@@ -63,6 +63,7 @@ public:
         *out = gfx::TextureId{next_++};
         return gfx::Ok;
     }
+    gfx::Result fillTexture(gfx::TextureId, const std::uint8_t*) override { return gfx::Ok; }
     gfx::Result createOffscreenPlainSurface(std::uint32_t, std::uint32_t, gfx::Format, gfx::SurfaceId* out) override {
         *out = gfx::SurfaceId{next_++};
         return gfx::Ok;

@@ -94,7 +94,7 @@ int FontWriter::rasterize(const char* text) {
         pen += static_cast<float>(advance) * font_->scale;
         if (c[1]) pen += font_->scale * static_cast<float>(stbtt_GetCodepointKernAdvance(&font_->info, code, c[1]));
     }
-    return static_cast<int>(pen);
+    return std::min(static_cast<int>(pen), static_cast<int>(kLineWidth));
 }
 
 void FontWriter::drawText(const char* text, int x, int y, std::uint32_t color, surfaces::Brush& brush,
@@ -103,7 +103,7 @@ void FontWriter::drawText(const char* text, int x, int y, std::uint32_t color, s
     gfx::Device* device = display::Display::getDevice();
     if (!device) return;
     rasterize(text);
-    // PENDING device->fillTexture(texture_, line_.data());
+    device->fillTexture(texture_, line_.data());
 
     // Place the brush quad (-1..1) over the line's pixels of the 1024 x 768 target, with identity view and
     // projection: pixel (px, py) is at (px / 512 - 1, 1 - py / 384).

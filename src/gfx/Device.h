@@ -178,6 +178,9 @@ public:
                                  TextureId* out) = 0;
     // A texture from a JPEG, TGA or PNG file. NotFound (and no texture) when the file is missing or unreadable.
     virtual Result createTextureFromFile(const char* path, TextureId* out) = 0;
+    // Replaces every pixel of a texture: `bgra` holds width x height pixels (the texture's size), top row first.
+    // Draws already made with the old pixels keep them.
+    virtual Result fillTexture(TextureId texture, const std::uint8_t* bgra) = 0;
     virtual Result createOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format,
                                                SurfaceId* out) = 0;
     // A new reference to level `level` (only 0 exists) of a texture; release it when done.

@@ -349,6 +349,17 @@ Result GlDevice::createTextureFromFile(const char* path, TextureId* out) {
     return Ok;
 }
 
+Result GlDevice::fillTexture(TextureId texture, const std::uint8_t* bgra) {
+    auto it = textures_.find(static_cast<std::uint32_t>(texture));
+    Image* target = it == textures_.end() ? nullptr : image(it->second);
+    if (!bgra || !target || !target->texture) return InvalidCall;
+    flush();  // stamps already batched sample the old pixels
+    cache_.bindTexture(target->texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(target->width), static_cast<GLsizei>(target->height),
+                    GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    return Ok;
+}
+
 Result GlDevice::createOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format,
                                              SurfaceId* out) {
     if (!out || width == 0 || height == 0 || format != Format::A8R8G8B8) return InvalidCall;

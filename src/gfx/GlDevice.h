@@ -78,6 +78,7 @@ public:
     Result createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t usage, Format format,
                          TextureId* out) override;
     Result createTextureFromFile(const char* path, TextureId* out) override;
+    Result fillTexture(TextureId texture, const std::uint8_t* bgra) override;
     Result createOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format,
                                        SurfaceId* out) override;
     Result getSurfaceLevel(TextureId texture, std::uint32_t level, SurfaceId* out) override;

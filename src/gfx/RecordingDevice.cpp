@@ -90,6 +90,12 @@ Result RecordingDevice::createTextureFromFile(const char* path, TextureId* out) 
     return Ok;
 }
 
+Result RecordingDevice::fillTexture(TextureId texture, const std::uint8_t* bgra) {
+    Result r = record({"fillTexture", {num(texture)}});
+    if (failed(r)) return r;
+    return bgra && textures_.count(static_cast<std::uint32_t>(texture)) ? Ok : InvalidCall;
+}
+
 Result RecordingDevice::createOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format,
                                                     SurfaceId* out) {
     Result r = record({"createOffscreenPlainSurface", {width, height, num(format)}});
