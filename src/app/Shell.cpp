@@ -83,6 +83,13 @@ int runPlayer(const Options& options) {
                      std::strerror(errno));
         return platform::ExitError;
     }
+    // Without a Data folder nothing can play: say so once instead of reporting every missing asset.
+    if (access("Data", F_OK) != 0) {
+        char cwd[4096];
+        std::fprintf(stderr, "tessary: no Data folder in %s (give the folder that holds it with --data DIR)\n",
+                     getcwd(cwd, sizeof cwd) ? cwd : ".");
+        return platform::ExitError;
+    }
     if (!options.captureFile.empty()) {
         std::fprintf(stderr, "tessary: --capture is not built yet; play with --window instead\n");
         return platform::ExitError;

@@ -11,14 +11,14 @@ namespace sound {
 namespace {
 
 SDL_AudioSpec wantedSpec(void* self, SDL_AudioCallback callback) {
-    SDL_AudioSpec spec{};
-    spec.freq = SampleRate;
-    spec.format = AUDIO_F32SYS;
-    spec.channels = OutputChannels;
-    spec.samples = LiveBufferFrames;
-    spec.callback = callback;
-    spec.userdata = self;
-    return spec;
+    SDL_AudioSpec wanted{};
+    wanted.freq = SampleRate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = OutputChannels;
+    wanted.samples = LiveBufferFrames;
+    wanted.callback = callback;
+    wanted.userdata = self;
+    return wanted;
 }
 
 // While SDL probes its drivers, ALSA prints a paragraph of its own to stderr when there is no card; our one line

@@ -48,6 +48,7 @@ struct BadStart {
 TEST(PlayerRun, BadStartsSayWhyAndExitWithTheirCode) {
     const BadStart cases[] = {
         {{"--data", "/no/such/folder"}, 1, "cannot use the data directory '/no/such/folder'"},
+        {{"--data", "/"}, 1, "no Data folder in /"},
         {{"--frames", "ten"}, 2, "--frames needs a whole number"},
         {{"--fullscreen"}, 2, "unknown option '--fullscreen'"},
     };
