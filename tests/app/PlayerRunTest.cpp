@@ -61,6 +61,19 @@ TEST(PlayerRun, BadStartsSayWhyAndExitWithTheirCode) {
     }
 }
 
+TEST(PlayerRun, NoWindowIsAnErrorThatSaysWhy) {
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+    const auto run = runProgram({builtProgram("tessary"), "--window", "--data", kFixtures});
+    if (previous)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Could not open the window"), std::string::npos) << run.err;
+}
+
 TEST(PlayerRun, HelpAndVersion) {
     const auto help = runProgram({builtProgram("tessary"), "--help"});
     EXPECT_EQ(help.exitCode, 0);
