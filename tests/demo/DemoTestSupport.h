@@ -2,8 +2,6 @@
 // A DemoMain built on the fixture production (tests/fixtures/Data) with a recording device, an offline sound
 // system and a stepped clock, for driving the director frame by frame.
 
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 
@@ -11,28 +9,10 @@
 #include "platform/TickCount.h"
 #include "sound/SoundSystem.h"
 #include "support/RecordingDisplay.h"
+#include "support/WorkingDirectory.h"
 #include "surfaces/RandomSource.h"
 
 namespace demo_testing {
-
-// Changes into a directory for the scope's life.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const std::string& path) {
-        char buffer[4096];
-        previous_ = getcwd(buffer, sizeof buffer) ? buffer : ".";
-        ok_ = chdir(path.c_str()) == 0;
-    }
-    ~WorkingDirectory() {
-        if (chdir(previous_.c_str()) != 0) {
-        }
-    }
-    bool ok() const { return ok_; }
-
-private:
-    std::string previous_;
-    bool ok_ = false;
-};
 
 inline bool samePlay(sound::ChannelId a, sound::ChannelId b) {
     return a.index == b.index && a.generation == b.generation;
@@ -67,7 +47,7 @@ struct DirectorRig {
     }
     demo::DemoState& state() { return *demo->state(); }
 
-    WorkingDirectory cwd;
+    testing_support::WorkingDirectory cwd;
     testing_support::RecordingDisplay display;
     platform::SteppedClock stepped;
     platform::TickSource* previousTicks = nullptr;

@@ -21,8 +21,7 @@ double meanLevel(const std::vector<std::uint8_t>& bgra) {
 // each scene written to the build directory as a PNG to look at. A whole run through the real GL device: the
 // sanitizer pass leaves it out (see test.sh).
 TEST(WholeRunRendering, EachSceneLeavesPaintOverThePaper) {
-    demo_testing::WorkingDirectory cwd(demo_testing::fixtureDir());
-    ASSERT_TRUE(cwd.ok());
+    testing_support::WorkingDirectory cwd(demo_testing::fixtureDir());
     testing_support::GlDisplay gl;
     ASSERT_TRUE(gl.ok()) << gl.error();
     platform::SteppedClock stepped(3'600'000, 10);

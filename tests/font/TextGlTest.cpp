@@ -16,30 +16,13 @@ namespace {
 
 using testing_support::pixelAt;
 
-// An opaque white 64 x 64 texture: every stamp is then a solid square of the brush colour.
-gfx::TextureId whiteTexture(gfx::Device& device) {
-    gfx::TextureId texture = gfx::TextureId::None;
-    gfx::RenderToSurfaceId helper = gfx::RenderToSurfaceId::None;
-    gfx::SurfaceId surface = gfx::SurfaceId::None;
-    if (gfx::failed(device.createTexture(64, 64, gfx::usage::RenderTarget, gfx::Format::A8R8G8B8, &texture)) ||
-        gfx::failed(device.createRenderToSurface(64, 64, gfx::Format::A8R8G8B8, false, gfx::Format::D16, &helper)) ||
-        gfx::failed(device.getSurfaceLevel(texture, 0, &surface)))
-        return gfx::TextureId::None;
-    device.beginRenderToSurface(helper, surface);
-    device.clear(gfx::clearFlag::Target, 0xFFFFFFFFu, 1.0f, 0);
-    device.endRenderToSurface(helper);
-    device.release(surface);
-    device.release(helper);
-    return texture;
-}
-
 TEST(TextGl, GlyphLandsAtThePenOnTheCanvas) {
     testing_support::GlDisplay gl;
     ASSERT_TRUE(gl.ok()) << gl.error();
     display::BlendState blendState;
     surfaces::Brush brush;
     surfaces::Canvas canvas(1);
-    surfaces::PaintingSet set{&blendState, &brush, &canvas, whiteTexture(gl.device()), gfx::TextureId::None};
+    surfaces::PaintingSet set{&blendState, &brush, &canvas, testing_support::solidTexture(gl.device(), 0xFFFFFFFFu), gfx::TextureId::None};
     ASSERT_NE(set.brushTexture, gfx::TextureId::None);
     surfaces::RenderPresets presets(set);
     font::StrokeFontWriter writer;

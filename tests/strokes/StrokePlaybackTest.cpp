@@ -11,6 +11,7 @@
 #include "strokes/FileReader.h"
 #include "strokes/StrokeFile.h"
 #include "strokes/StrokePlayback.h"
+#include "support/WorkingDirectory.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using strokes::StrokeRecord;
 using strokes::StrokeSet;
 using strokes_test::PaintingFixture;
 using strokes_test::ScratchDir;
-using strokes_test::WorkingDirectory;
+using testing_support::WorkingDirectory;
 
 struct RecordedCues final : strokes::SoundCue {
     void playSound(int index) override { played.push_back(index); }

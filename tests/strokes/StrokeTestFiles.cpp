@@ -27,15 +27,6 @@ std::string ScratchDir::write(const std::string& name, const std::vector<std::ui
     return full.string();
 }
 
-WorkingDirectory::WorkingDirectory(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-}
-
-WorkingDirectory::~WorkingDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-}
-
 const std::vector<std::uint8_t>& exampleFileBytes() {
     static const std::vector<std::uint8_t> bytes = {
         0x01, 0x00, 0x00, 0x00,                          // level 3: one stroke

@@ -25,18 +25,6 @@ private:
     std::filesystem::path path_;
 };
 
-// Changes the working directory for its lifetime.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const std::filesystem::path& dir);
-    ~WorkingDirectory();
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
-private:
-    std::filesystem::path previous_;
-};
-
 // The 36 bytes of a file whose level-3 set holds one stroke of colour 0xFF302010 through (10, 20) and
 // (30, 40), and whose other two sets are empty.
 const std::vector<std::uint8_t>& exampleFileBytes();

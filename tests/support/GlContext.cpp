@@ -77,6 +77,17 @@ std::vector<std::uint8_t> GlDisplay::readTexture(gfx::TextureId texture, std::ui
     return pixels;
 }
 
+gfx::TextureId solidTexture(gfx::Device& device, gfx::ColorWord color) {
+    constexpr std::uint32_t kSide = 64;
+    std::vector<std::uint8_t> bgra(kSide * kSide * 4);
+    for (std::size_t i = 0; i < bgra.size(); i += 4)
+        for (int byte = 0; byte < 4; ++byte) bgra[i + byte] = static_cast<std::uint8_t>(color >> (8 * byte));
+    gfx::TextureId texture = gfx::TextureId::None;
+    if (gfx::failed(device.createTexture(kSide, kSide, 0, gfx::Format::A8R8G8B8, &texture))) return gfx::TextureId::None;
+    device.fillTexture(texture, bgra.data());
+    return texture;
+}
+
 std::uint32_t pixelAt(const std::vector<std::uint8_t>& bgra, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
     const std::size_t i = (std::size_t{y} * width + x) * 4;
     return std::uint32_t{bgra[i]} | std::uint32_t{bgra[i + 1]} << 8 | std::uint32_t{bgra[i + 2]} << 16 |

@@ -50,6 +50,10 @@ private:
     std::string error_;
 };
 
+// A 64 x 64 texture of one colour (for stamps that are plain squares of the brush colour, or a flat paper).
+// None when the device refuses it.
+gfx::TextureId solidTexture(gfx::Device& device, gfx::ColorWord color);
+
 // One pixel of a BGRA image as the colour word 0xAARRGGBB.
 std::uint32_t pixelAt(const std::vector<std::uint8_t>& bgra, std::uint32_t width, std::uint32_t x, std::uint32_t y);
 // Writes BGRA pixels (top row first) as a PNG. False when the file cannot be written.

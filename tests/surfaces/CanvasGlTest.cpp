@@ -17,23 +17,6 @@ using surfaces::Color;
 using surfaces::RenderPresets;
 using testing_support::pixelAt;
 
-// A 64 x 64 render-target texture filled with one colour (a clear inside its own pass).
-gfx::TextureId solidTexture(gfx::Device& device, gfx::ColorWord color) {
-    gfx::TextureId texture = gfx::TextureId::None;
-    gfx::RenderToSurfaceId helper = gfx::RenderToSurfaceId::None;
-    gfx::SurfaceId surface = gfx::SurfaceId::None;
-    if (gfx::failed(device.createTexture(64, 64, gfx::usage::RenderTarget, gfx::Format::A8R8G8B8, &texture)) ||
-        gfx::failed(device.createRenderToSurface(64, 64, gfx::Format::A8R8G8B8, false, gfx::Format::D16, &helper)) ||
-        gfx::failed(device.getSurfaceLevel(texture, 0, &surface)))
-        return gfx::TextureId::None;
-    device.beginRenderToSurface(helper, surface);
-    device.clear(gfx::clearFlag::Target, color, 1.0f, 0);
-    device.endRenderToSurface(helper);
-    device.release(surface);
-    device.release(helper);
-    return texture;
-}
-
 // A stamp of the brush, 2 * halfSize canvas pixels wide, centred on (x, y).
 void stamp(surfaces::Brush& brush, float x, float y, float halfSize) {
     gfx::Device* device = display::Display::getDevice();
@@ -66,8 +49,8 @@ TEST(CanvasGl, StampsLandWhereTheCanvasViewPutsThemAndCompositeUpright) {
     surfaces::Brush brush;
     surfaces::Canvas paintCanvas(4);
     surfaces::Canvas compositeCanvas(0);
-    surfaces::PaintingSet set{&blendState, &brush, &paintCanvas, solidTexture(device, 0xFFFFFFFFu),
-                              solidTexture(device, 0xFF808080u)};
+    surfaces::PaintingSet set{&blendState, &brush, &paintCanvas, testing_support::solidTexture(device, 0xFFFFFFFFu),
+                              testing_support::solidTexture(device, 0xFF808080u)};
     ASSERT_NE(set.brushTexture, gfx::TextureId::None);
     ASSERT_NE(set.paperTexture, gfx::TextureId::None);
     RenderPresets presets(set);
