@@ -45,7 +45,9 @@ const char* sceneName(SceneKind kind) {
 }
 
 DemoMain::DemoMain(platform::FrameClock& clock, sound::SoundSystem* soundSystem, DemoOptions options)
-    : clock_(clock), soundSystem_(soundSystem), options_(options) {}
+    : clock_(clock), soundSystem_(soundSystem), options_(options) {
+    sceneStarts_.reserve(4);  // one per scene: scene starts allocate nothing during the run
+}
 
 DemoMain::~DemoMain() { destroyDemo(); }
 
