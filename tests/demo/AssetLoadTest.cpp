@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "DemoTestSupport.h"
+#include "platform/QuitRequest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A production folder that is the fixture's less one file (the others linked in).
+class FixtureWithout {
+public:
+    explicit FixtureWithout(const std::string& missing)
+        : dir_(fs::temp_directory_path() / ("tessary-assets-" + std::to_string(getpid()) + "-" + missing)) {
+        fs::create_directories(dir_ / "Data");
+        for (const auto& entry : fs::directory_iterator(demo_testing::fixtureDir() + "/Data"))
+            if (entry.path().filename() != missing) fs::create_symlink(entry.path(), dir_ / "Data" / entry.path().filename());
+    }
+    ~FixtureWithout() { fs::remove_all(dir_); }
+    const fs::path& path() const { return dir_; }
+
+private:
+    fs::path dir_;
+};
+
+struct Built {
+    std::vector<std::string> asserts;
+    bool quit = false;
+};
+
+// Builds the demo state in `dir` with texture load number `failTexture` (1-4; 0: none) refused by the device.
+Built build(const fs::path& dir, int failTexture = 0) {
+    testing_support::WorkingDirectory cwd(dir);
+    testing_support::RecordingDisplay display;
+    if (failTexture) display.device().failCall("createTextureFromFile", failTexture);
+    std::unique_ptr<sound::SoundSystem> sounds;
+    sound::SoundSystem::create(&sounds);
+    sounds->init(100, sound::OutputMode::Offline);
+    platform::FrameClock clock;
+    demo::DemoMain demo(clock, sounds.get());
+    demo.createDemo();
+    Built built{display.reporter().assertMessages(), platform::quitPosted()};
+    sounds->release();
+    demo.destroyDemo();
+    return built;
+}
+
+TEST(AssetLoad, EachMissingTextureIsReportedByNameAndTheRunGoesOn) {
+    const struct {
+        int failing;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {1, {"Could not load Data//canvas.jpg: missing or not a readable picture."}},
+        {2, {"Could not load Data//brushA1.tga: missing or not a readable picture."}},
+        {3, {"Could not load Data//brushA2_small.tga: missing or not a readable picture."}},
+        {4, {"Could not load Data//brush1.jpg: missing or not a readable picture.", "Could not load texture."}},
+    };
+    for (const auto& c : cases) {
+        const Built built = build(demo_testing::fixtureDir(), c.failing);
+        EXPECT_EQ(built.asserts, c.reports) << "texture " << c.failing;
+        EXPECT_FALSE(built.quit);
+    }
+}
+
+TEST(AssetLoad, MissingSoundIsReportedOnceByName) {
+    FixtureWithout fixture("nature_1.mp3");
+    const Built built = build(fixture.path());
+    ASSERT_EQ(built.asserts.size(), 1u);
+    EXPECT_NE(built.asserts[0].find("Data//nature_1.mp3"), std::string::npos) << built.asserts[0];
+    EXPECT_FALSE(built.quit);
+}
+
+TEST(AssetLoad, TheTwoBackgroundSoundsLoopAndTheCuesPlayOnce) {
+    demo_testing::DirectorRig rig;
+    for (int i = 0; i < demo::kSoundCount; ++i) {
+        ASSERT_NE(rig.state().sounds[i], nullptr) << i;
+        EXPECT_EQ(rig.state().sounds[i]->loopCount(), i == 0 || i == 2 ? -1 : 0) << i;
+    }
+}
+
+TEST(AssetLoad, DestroyingADemoThatWasNeverBuiltDoesNothing) {
+    platform::FrameClock clock;
+    demo::DemoMain demo(clock, nullptr);
+    demo.destroyDemo();
+    EXPECT_EQ(demo.state(), nullptr);
+}
+
+}  // namespace
