@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/AboutBox.h"
+#include "app/AppIcon.h"
 #include "app/WindowEvents.h"
 #include "demo/DemoMain.h"
 #include "display/Display.h"
@@ -120,6 +121,7 @@ int runPlayer(const Options& options) {
         platform::reporter().show(kWindowTitle, "Could not open the window: " + error);
         return platform::ExitError;
     }
+    setWindowIcon(window->sdl());
 
     auto driver = std::make_unique<gfx::GlDriver>(window->sdl());
     gfx::GlDriver* glDriver = driver.get();
