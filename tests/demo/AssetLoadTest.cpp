@@ -38,15 +38,11 @@ Built build(const fs::path& dir, int failTexture = 0) {
     testing_support::WorkingDirectory cwd(dir);
     testing_support::RecordingDisplay display;
     if (failTexture) display.device().failCall("createTextureFromFile", failTexture);
-    std::unique_ptr<sound::SoundSystem> sounds;
-    sound::SoundSystem::create(&sounds);
-    sounds->init(100, sound::OutputMode::Offline);
-    platform::FrameClock clock;
-    demo::DemoMain demo(clock, sounds.get());
-    demo.createDemo();
-    Built built{display.reporter().assertMessages(), platform::quitPosted()};
-    sounds->release();
-    demo.destroyDemo();
+    Built built;
+    {
+        demo_testing::OfflineDemo offline;
+        built = {display.reporter().assertMessages(), platform::quitPosted()};
+    }
     return built;
 }
 

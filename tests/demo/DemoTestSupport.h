@@ -20,24 +20,51 @@ inline bool samePlay(sound::ChannelId a, sound::ChannelId b) {
 
 inline std::string fixtureDir() { return std::string(TESSARY_TEST_SOURCE_DIR) + "/fixtures"; }
 
-struct DirectorRig {
-    static constexpr std::uint32_t kStart = 3'600'000;
-
-    DirectorRig() : cwd(fixtureDir()), stepped(kStart, 60) {
-        previousTicks = platform::setTickSource(&stepped);
-        surfaces::randomSource().state = 1;
+// The director on an offline sound system (no sound card needed), built with createDemo in the working
+// directory, and torn down as the shell does: sound first, then the demo state.
+struct OfflineDemo {
+    OfflineDemo() {
         sound::SoundSystem::create(&sounds);
         sounds->init(100, sound::OutputMode::Offline);
         demo = std::make_unique<demo::DemoMain>(clock, sounds.get());
         demo->createDemo();
+    }
+    ~OfflineDemo() {
+        sounds->release();
+        demo->destroyDemo();
+    }
+    OfflineDemo(const OfflineDemo&) = delete;
+    OfflineDemo& operator=(const OfflineDemo&) = delete;
+
+    std::unique_ptr<sound::SoundSystem> sounds;
+    platform::FrameClock clock;
+    std::unique_ptr<demo::DemoMain> demo;
+};
+
+// Installs a tick source for its life.
+class ScopedTickSource {
+public:
+    explicit ScopedTickSource(platform::TickSource* source) : previous_(platform::setTickSource(source)) {}
+    ~ScopedTickSource() { platform::setTickSource(previous_); }
+    ScopedTickSource(const ScopedTickSource&) = delete;
+    ScopedTickSource& operator=(const ScopedTickSource&) = delete;
+
+private:
+    platform::TickSource* previous_;
+};
+
+// Puts the shared random source back to its start, so every run draws the same numbers.
+struct FreshRandom {
+    FreshRandom() { surfaces::randomSource().state = 1; }
+};
+
+struct DirectorRig {
+    static constexpr std::uint32_t kStart = 3'600'000;
+
+    DirectorRig() : cwd(fixtureDir()), stepped(kStart, 60), ticks(&stepped) {
         platform::tickFrameClock(clock, platform::tickCount());
         display.device().clearCalls();
         display.reporter().clear();
-    }
-    ~DirectorRig() {
-        sounds->release();
-        demo->destroyDemo();
-        platform::setTickSource(previousTicks);
     }
     // One frame, the clock moved on by one 60 fps step first; the device's record keeps only this frame.
     void frame() {
@@ -50,10 +77,11 @@ struct DirectorRig {
     testing_support::WorkingDirectory cwd;
     testing_support::RecordingDisplay display;
     platform::SteppedClock stepped;
-    platform::TickSource* previousTicks = nullptr;
-    platform::FrameClock clock;
-    std::unique_ptr<sound::SoundSystem> sounds;
-    std::unique_ptr<demo::DemoMain> demo;
+    ScopedTickSource ticks;
+    FreshRandom random;
+    OfflineDemo offline;
+    platform::FrameClock& clock = offline.clock;
+    demo::DemoMain* demo = offline.demo.get();
 };
 
 }  // namespace demo_testing

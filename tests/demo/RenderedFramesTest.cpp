@@ -25,14 +25,11 @@ TEST(WholeRunRendering, EachSceneLeavesPaintOverThePaper) {
     testing_support::GlDisplay gl;
     ASSERT_TRUE(gl.ok()) << gl.error();
     platform::SteppedClock stepped(3'600'000, 10);
-    platform::TickSource* previous = platform::setTickSource(&stepped);
-    surfaces::randomSource().state = 1;
-    std::unique_ptr<sound::SoundSystem> sounds;
-    sound::SoundSystem::create(&sounds);
-    sounds->init(100, sound::OutputMode::Offline);
-    platform::FrameClock clock;
-    demo::DemoMain demo(clock, sounds.get());
-    demo.createDemo();
+    demo_testing::ScopedTickSource ticks(&stepped);
+    demo_testing::FreshRandom random;
+    demo_testing::OfflineDemo offline;
+    demo::DemoMain& demo = *offline.demo;
+    platform::FrameClock& clock = offline.clock;
     platform::tickFrameClock(clock, platform::tickCount());
     demo.playSound(2);
     demo.startScene(SceneKind::OpeningSequence);
@@ -60,8 +57,6 @@ TEST(WholeRunRendering, EachSceneLeavesPaintOverThePaper) {
     }
     EXPECT_GE(shots, 4);
     EXPECT_EQ(gl.reporter().count(), 0u);
-    sounds->release();
-    platform::setTickSource(previous);
 }
 
 }  // namespace
