@@ -7,11 +7,11 @@ scripts/bootstrap.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target tessary >/dev/null
 
-# The production's own Data folder is not made yet: play the fixture production.
-data=tests/fixtures
+# The production's own Data folder is not built yet: until it is, Data/ is the fixture production.
+[ -e Data ] || ln -s tests/fixtures/Data Data
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec build/tessary --data "$data" "$@"
+  exec build/tessary "$@"
 else
   echo "run.sh: no display: playing headless on a virtual 60 fps clock (capture to video is not built yet)" >&2
-  SDL_VIDEODRIVER=offscreen exec build/tessary --data "$data" --window --fps 60 "$@"
+  SDL_VIDEODRIVER=offscreen exec build/tessary --window --fps 60 "$@"
 fi
