@@ -9,11 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "display/BlendState.h"
@@ -29,23 +27,8 @@
 #include "surfaces/RenderPresets.h"
 #include "surfaces/SourceImage.h"
 
-namespace {
+#include "AllocationCounter.h"
 
-std::atomic<bool> countingAllocations{false};
-std::atomic<std::uint64_t> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (countingAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -222,15 +205,15 @@ void BM_PaintLayerFullPool(benchmark::State& state) {
         state.PauseTiming();
         rig.parse();
         state.ResumeTiming();
-        allocations = 0;
-        countingAllocations = true;
+        allocation_counter::count = 0;
+        allocation_counter::counting = true;
         while (rig.pools[level]->anyFilled()) {
             rig.strokesThisFrame = 0;
             strokes::paintLayer(*rig.painting, level, 230);
             ++calls;
         }
-        countingAllocations = false;
-        allocated += allocations;
+        allocation_counter::counting = false;
+        allocated += allocation_counter::count;
         strokesDrawn += kStrokesPerSet;
     }
     const std::uint64_t stamps = rig.driver->device->draws - drawsBefore;
@@ -246,11 +229,11 @@ void BM_ParseFullBlock(benchmark::State& state) {
     std::uint64_t allocated = 0;
     rig.parse();  // the first parse is allowed to settle nothing: pool strokes already hold 256 points
     for (auto _ : state) {
-        allocations = 0;
-        countingAllocations = true;
+        allocation_counter::count = 0;
+        allocation_counter::counting = true;
         rig.parse();
-        countingAllocations = false;
-        allocated += allocations;
+        allocation_counter::counting = false;
+        allocated += allocation_counter::count;
     }
     const double bytes = static_cast<double>(3 * (4 + kStrokesPerSet * (8 + 8 * kPointsPerStroke)));
     state.counters["bytes/s"] =

@@ -14,12 +14,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "demo/DemoMain.h"
@@ -32,10 +30,10 @@
 #include "sound/SoundSystem.h"
 #include "surfaces/RandomSource.h"
 
+#include "AllocationCounter.h"
+
 namespace {
 
-std::atomic<bool> counting{false};
-std::atomic<std::uint64_t> allocations{0};
 
 // The address range of this program's own code (the player's core library is linked in statically).
 struct CodeRange {
@@ -58,8 +56,6 @@ void findProgramCode() {
     void* warm[2];
     backtrace(warm, 2);  // loads the unwinder now, not inside a counted allocation
 }
-
-thread_local bool inHook = false;
 
 // The first caller that is not the standard library decides. Standard-library code instantiated in this
 // program also serves the shared libraries (the driver's compiler calls this program's copy of std::string),
@@ -109,6 +105,7 @@ void wholeRun(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     findProgramCode();
+    allocation_counter::filter = calledFromProgram;
     platform::WindowOptions options;
     options.title = "whole run";
     options.hidden = true;
@@ -141,15 +138,15 @@ void wholeRun(benchmark::State& state) {
             clock.step();
             const double wall0 = wallSeconds();
             const double cpu0 = threadCpuSeconds();
-            allocations = 0;
-            counting = true;
+            allocation_counter::count = 0;
+            allocation_counter::counting = true;
             demo.updateFrame();
-            counting = false;
+            allocation_counter::counting = false;
             SceneTotals& t = totals[scene];
             ++t.frames;
             t.cpu += threadCpuSeconds() - cpu0;
             t.wall += wallSeconds() - wall0;
-            t.allocations += allocations;
+            t.allocations += allocation_counter::count;
         }
         sounds->release();
         platform::setTickSource(nullptr);
@@ -170,20 +167,6 @@ void wholeRun(benchmark::State& state) {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed) && !inHook) {
-        inHook = true;
-        if (calledFromProgram()) allocations.fetch_add(1, std::memory_order_relaxed);
-        inHook = false;
-    }
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK(wholeRun)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_MAIN();
