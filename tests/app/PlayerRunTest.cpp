@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "support/RunProgram.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -84,12 +83,12 @@ TEST(PlayerRun, HelpAndVersion) {
 }
 
 TEST(PlayerRun, MissingFontIsReportedAndEndsTheRunWithAnError) {
-    const fs::path dir = fs::temp_directory_path() / ("tessary-nofont-" + std::to_string(getpid()));
-    fs::create_directories(dir / "Data");
+    testing_support::ScratchDirectory dir;
+    fs::create_directories(dir.path() / "Data");
     for (const auto& entry : fs::directory_iterator(kFixtures + "/Data"))
-        if (entry.path().filename() != "font.txt") fs::create_symlink(entry.path(), dir / "Data" / entry.path().filename());
-    const auto run = runProgram({builtProgram("tessary"), "--window", "--data", dir.string(), "--frames", "300"});
-    fs::remove_all(dir);
+        if (entry.path().filename() != "font.txt")
+            fs::create_symlink(entry.path(), dir.path() / "Data" / entry.path().filename());
+    const auto run = runProgram({builtProgram("tessary"), "--window", "--data", dir.path().string(), "--frames", "300"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("FileReader::open: Error opening file"), std::string::npos) << run.err;
 }

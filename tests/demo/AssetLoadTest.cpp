@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
 #include "DemoTestSupport.h"
 #include "platform/QuitRequest.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -15,17 +14,16 @@ namespace fs = std::filesystem;
 // A production folder that is the fixture's less one file (the others linked in).
 class FixtureWithout {
 public:
-    explicit FixtureWithout(const std::string& missing)
-        : dir_(fs::temp_directory_path() / ("tessary-assets-" + std::to_string(getpid()) + "-" + missing)) {
-        fs::create_directories(dir_ / "Data");
+    explicit FixtureWithout(const std::string& missing) {
+        fs::create_directories(dir_.path() / "Data");
         for (const auto& entry : fs::directory_iterator(demo_testing::fixtureDir() + "/Data"))
-            if (entry.path().filename() != missing) fs::create_symlink(entry.path(), dir_ / "Data" / entry.path().filename());
+            if (entry.path().filename() != missing)
+                fs::create_symlink(entry.path(), dir_.path() / "Data" / entry.path().filename());
     }
-    ~FixtureWithout() { fs::remove_all(dir_); }
-    const fs::path& path() const { return dir_; }
+    const fs::path& path() const { return dir_.path(); }
 
 private:
-    fs::path dir_;
+    testing_support::ScratchDirectory dir_;
 };
 
 struct Built {

@@ -34,23 +34,12 @@ std::size_t fontReports(const testing_support::RecordingReporter& reporter) {
     return n;
 }
 
-ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path().string()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessary-font-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::create_directory(std::filesystem::path(path_) / "Data");
-    std::filesystem::current_path(path_);
+ScratchDirectory::ScratchDirectory() : cwd_(scratch_.path()) {
+    std::filesystem::create_directory(scratch_.path() / "Data");
 }
 
-ScratchDirectory::~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
+ScratchDirectory::~ScratchDirectory() = default;
 
-void ScratchDirectory::writeFont(const std::string& bytes) const {
-    std::ofstream out(std::filesystem::path(path_) / "Data" / "font.txt", std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+void ScratchDirectory::writeFont(const std::string& bytes) const { scratch_.writeText("Data/font.txt", bytes); }
 
 }  // namespace font_test

@@ -6,6 +6,8 @@
 
 #include "font/StrokeFontWriter.h"
 #include "support/RecordingReporter.h"
+#include "support/ScratchDirectory.h"
+#include "support/WorkingDirectory.h"
 
 namespace font_test {
 
@@ -31,8 +33,8 @@ public:
     void writeFont(const std::string& bytes) const;
 
 private:
-    std::string previous_;
-    std::string path_;
+    testing_support::ScratchDirectory scratch_;
+    testing_support::WorkingDirectory cwd_;
 };
 
 }  // namespace font_test
