@@ -1,81 +1,8 @@
 #include "support/GlContext.h"
 
-#include <SDL.h>
 #include <stb_image_write.h>
 
-#include <cstdlib>
-
-#include "display/Display.h"
-#include "gfx/GlDriver.h"
-#include "platform/QuitRequest.h"
-
 namespace testing_support {
-
-GlDisplay::GlDisplay(int windowWidth, int windowHeight) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // CTest sets it; a test run by hand may not
-    // The video subsystem (and with it Mesa's driver) stays loaded for the whole test program: unloading it
-    // after each test would leave the leak checker unable to name the GL libraries' own allocations, and
-    // loading it again costs time.
-    static const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!videoUp) {
-        error_ = std::string("SDL video initialisation failed: ") + SDL_GetError();
-        return;
-    }
-    platform::WindowOptions options;
-    options.title = "test";
-    options.hidden = true;
-    options.width = windowWidth;
-    options.height = windowHeight;
-    window_ = platform::Window::create(options, &error_);
-    if (!window_) return;
-    auto driver = std::make_unique<gfx::GlDriver>(window_->sdl());
-    gfx::GlDriver* raw = driver.get();
-    display::Display::attachDriver(std::move(driver));
-    display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
-    if (!display::Display::hasDevice()) {
-        error_ = "no device: " + raw->lastError();
-        return;
-    }
-    device_ = raw->lastDevice();
-    reporter_.clear();
-    platform::clearQuitRequest();
-}
-
-GlDisplay::~GlDisplay() {
-    // The device's GL objects go while the window's context is still current.
-    display::releaseDisplay();
-    window_.reset();
-    platform::clearQuitRequest();
-}
-
-std::vector<std::uint8_t> GlDisplay::readBackBuffer() {
-    std::vector<std::uint8_t> pixels;
-    gfx::SurfaceId back = gfx::SurfaceId::None;
-    if (!device_ || gfx::failed(device_->getBackBuffer(&back))) return pixels;
-    gfx::SurfaceDesc desc;
-    if (gfx::succeeded(device_->getSurfaceDesc(back, &desc))) {
-        pixels.resize(std::size_t{desc.width} * desc.height * 4);
-        if (gfx::failed(device_->readPixels(back, pixels.data()))) pixels.clear();
-    }
-    device_->release(back);
-    return pixels;
-}
-
-std::vector<std::uint8_t> GlDisplay::readTexture(gfx::TextureId texture, std::uint32_t* width,
-                                                 std::uint32_t* height) {
-    std::vector<std::uint8_t> pixels;
-    gfx::SurfaceId surface = gfx::SurfaceId::None;
-    if (!device_ || gfx::failed(device_->getSurfaceLevel(texture, 0, &surface))) return pixels;
-    gfx::SurfaceDesc desc;
-    if (gfx::succeeded(device_->getSurfaceDesc(surface, &desc))) {
-        pixels.resize(std::size_t{desc.width} * desc.height * 4);
-        if (gfx::failed(device_->readPixels(surface, pixels.data()))) pixels.clear();
-        if (width) *width = desc.width;
-        if (height) *height = desc.height;
-    }
-    device_->release(surface);
-    return pixels;
-}
 
 gfx::TextureId solidTexture(gfx::Device& device, gfx::ColorWord color) {
     constexpr std::uint32_t kSide = 64;
