@@ -1,8 +1,8 @@
 // The pixel loops eight pixels at a time with AVX2 and FMA. This file alone is compiled for AVX2; nothing in it
 // runs unless the CPU has both (see simdAvailable). It reproduces PortableKernels.cpp operation for operation:
 // the same fused multiply-adds for the planes, the same float colour arithmetic in the same order (no other
-// fusing: the build turns contraction off), the same integer bilinear filter and blend. States it has no loop
-// for (point sampling, the rarer blend factors) go to the portable loops.
+// fusing: the build turns contraction off), the same integer filtering and blend. States it has no loop
+// for (the rarer blend factors) go to the portable loops.
 //
 // Nothing here may be an inline function or template shared with other files: the linker could otherwise keep
 // this file's AVX2 copy for the whole program. Everything lives in an anonymous namespace.
@@ -20,6 +20,7 @@ namespace raster::detail {
 namespace {
 
 enum class BlendKind { Off, SrcAlpha, SrcColor };
+enum Sampling { White, Point, Linear };
 
 struct Consts {
     __m256i zero = _mm256_setzero_si256();
@@ -140,6 +141,25 @@ RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, 
     return _mm256_packus_epi16(lerp16(wyLow, topLow, bottomLow), lerp16(wyHigh, topHigh, bottomHigh));
 }
 
+RASTER_INLINE __m256i pointAxis(const Consts& k, __m256 c, bool wrap, bool pot, int size, float scaled, float sizeF) {
+    const __m256i last = _mm256_set1_epi32(size - 1);
+    if (wrap && !pot) {
+        const __m256 f = _mm256_sub_ps(c, _mm256_floor_ps(c));
+        return _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(f, _mm256_set1_ps(sizeF))), k.zero), last);
+    }
+    const __m256 scaledC = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(c, _mm256_set1_ps(scaled)), k.negLimit), k.limit);
+    const __m256i i = _mm256_srai_epi32(_mm256_cvtps_epi32(scaledC), 8);
+    return wrap ? _mm256_and_si256(i, last) : _mm256_min_epi32(_mm256_max_epi32(i, k.zero), last);
+}
+
+// Point sample of eight pixels: their texels as 32-bit BGRA words, in pixel order.
+RASTER_INLINE __m256i samplePoint(const Consts& k, const Shading& s, __m256 u, __m256 v) {
+    const __m256i x = pointAxis(k, u, s.wrapU, s.potU, s.width, s.scaledWidth, s.widthF);
+    const __m256i y = pointAxis(k, v, s.wrapV, s.potV, s.height, s.scaledHeight, s.heightF);
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(s.texStride)), x);
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.texels), index, 4);
+}
+
 RASTER_INLINE __m256i channelOf(const Consts& k, __m256i words, int c) {
     return _mm256_and_si256(_mm256_srli_epi32(words, 8 * c), k.byteMask);
 }
@@ -171,7 +191,7 @@ RASTER_INLINE __m256i blend(const Consts& k, __m256i source, __m256i target) {
 
 // Args: which arguments are the texture (bit 0: the first, bit 1: the second), fixed for the states the player
 // draws most, or -1: read from the shading.
-template <bool Textured, ColorOp Op, BlendKind B, int Args = -1>
+template <Sampling S, ColorOp Op, BlendKind B, int Args = -1>
 void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count) {
     const Consts k;
     const bool arg1Texture = Args < 0 ? sh.arg1 == ColorArg::Texture : (Args & 1) != 0;
@@ -187,10 +207,11 @@ void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), k.lanes);
             const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
             __m256i texel = white;
-            if constexpr (Textured) texel = sampleLinear(k, sh, at(p.u, fx, fy), at(p.v, fx, fy));
+            if constexpr (S == Linear) texel = sampleLinear(k, sh, at(p.u, fx, fy), at(p.v, fx, fy));
+            if constexpr (S == Point) texel = samplePoint(k, sh, at(p.u, fx, fy), at(p.v, fx, fy));
             // Blending by the texture's alpha, a texel of alpha 0 leaves the target as it is (x * 0 / 255 is 0
             // and x * 255 / 255 is x): eight of them need no more work. The brush's corners are such.
-            if constexpr (Textured && B == BlendKind::SrcAlpha && Op != ColorOp::Disable) {
+            if constexpr (S != White && B == BlendKind::SrcAlpha && Op != ColorOp::Disable) {
                 if (_mm256_testz_si256(texel, k.alphaMask)) continue;
             }
 
@@ -230,52 +251,48 @@ void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count
     }
 }
 
-template <bool Textured>
+template <Sampling S>
 SpanKernel favourite(const Shading& s) {
     // The painting, compositing, paper and present states, with their arguments built in.
-    if (!Textured) return nullptr;
+    if (S != Linear) return nullptr;
     const bool blendOff = !s.blend;
     const bool srcAlpha = s.blend && s.src == BlendFactor::SrcAlpha && s.dest == BlendFactor::InvSrcAlpha;
     const bool srcColor = s.blend && s.src == BlendFactor::SrcColor && s.dest == BlendFactor::InvSrcColor;
     const int args = (s.arg1 == ColorArg::Texture ? 1 : 0) | (s.arg2 == ColorArg::Texture ? 2 : 0);
     if (s.op == ColorOp::BlendDiffuseAlpha && args == 2 && srcAlpha)
-        return shadeSpans<true, ColorOp::BlendDiffuseAlpha, BlendKind::SrcAlpha, 2>;
-    if (s.op == ColorOp::Modulate && args == 1 && srcColor) return shadeSpans<true, ColorOp::Modulate, BlendKind::SrcColor, 1>;
-    if (s.op == ColorOp::Modulate && args == 1 && blendOff) return shadeSpans<true, ColorOp::Modulate, BlendKind::Off, 1>;
-    if (s.op == ColorOp::SelectArg1 && (args & 1) && blendOff) return shadeSpans<true, ColorOp::SelectArg1, BlendKind::Off, 1>;
+        return shadeSpans<Linear, ColorOp::BlendDiffuseAlpha, BlendKind::SrcAlpha, 2>;
+    if (s.op == ColorOp::Modulate && args == 1 && srcColor) return shadeSpans<Linear, ColorOp::Modulate, BlendKind::SrcColor, 1>;
+    if (s.op == ColorOp::Modulate && args == 1 && blendOff) return shadeSpans<Linear, ColorOp::Modulate, BlendKind::Off, 1>;
+    if (s.op == ColorOp::SelectArg1 && (args & 1) && blendOff) return shadeSpans<Linear, ColorOp::SelectArg1, BlendKind::Off, 1>;
     return nullptr;
 }
 
-template <bool Textured, ColorOp Op>
+template <Sampling S, ColorOp Op>
 SpanKernel forBlend(const Shading& s) {
-    if (SpanKernel best = favourite<Textured>(s)) return best;
-    if (!s.blend) return shadeSpans<Textured, Op, BlendKind::Off>;
-    if (s.src == BlendFactor::SrcAlpha && s.dest == BlendFactor::InvSrcAlpha)
-        return shadeSpans<Textured, Op, BlendKind::SrcAlpha>;
-    if (s.src == BlendFactor::SrcColor && s.dest == BlendFactor::InvSrcColor)
-        return shadeSpans<Textured, Op, BlendKind::SrcColor>;
+    if (SpanKernel best = favourite<S>(s)) return best;
+    if (!s.blend) return shadeSpans<S, Op, BlendKind::Off>;
+    if (s.src == BlendFactor::SrcAlpha && s.dest == BlendFactor::InvSrcAlpha) return shadeSpans<S, Op, BlendKind::SrcAlpha>;
+    if (s.src == BlendFactor::SrcColor && s.dest == BlendFactor::InvSrcColor) return shadeSpans<S, Op, BlendKind::SrcColor>;
     return nullptr;
 }
 
-template <bool Textured>
+template <Sampling S>
 SpanKernel forOp(const Shading& s) {
     switch (s.op) {
-        case ColorOp::Modulate: return forBlend<Textured, ColorOp::Modulate>(s);
-        case ColorOp::BlendDiffuseAlpha: return forBlend<Textured, ColorOp::BlendDiffuseAlpha>(s);
-        case ColorOp::SelectArg1: return forBlend<Textured, ColorOp::SelectArg1>(s);
-        case ColorOp::SelectArg2: return forBlend<Textured, ColorOp::SelectArg2>(s);
-        default: return forBlend<Textured, ColorOp::Disable>(s);
+        case ColorOp::Modulate: return forBlend<S, ColorOp::Modulate>(s);
+        case ColorOp::BlendDiffuseAlpha: return forBlend<S, ColorOp::BlendDiffuseAlpha>(s);
+        case ColorOp::SelectArg1: return forBlend<S, ColorOp::SelectArg1>(s);
+        case ColorOp::SelectArg2: return forBlend<S, ColorOp::SelectArg2>(s);
+        default: return forBlend<S, ColorOp::Disable>(s);
     }
 }
 
 }  // namespace
 
 SpanKernel avx2Kernel(const Shading& shading, Filter filter) {
-    SpanKernel kernel = nullptr;
-    if (!shading.textured)
-        kernel = forOp<false>(shading);
-    else if (filter == Filter::Linear)
-        kernel = forOp<true>(shading);
+    SpanKernel kernel = !shading.textured ? forOp<White>(shading)
+                        : filter == Filter::Linear ? forOp<Linear>(shading)
+                                                   : forOp<Point>(shading);
     return kernel ? kernel : portableKernel(shading, filter);
 }
 

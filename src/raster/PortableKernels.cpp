@@ -2,6 +2,7 @@
 // Every rounding below is deliberate (it is the GL software rasteriser's); change one here and in
 // Avx2Kernels.cpp together.
 
+#include <climits>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -23,6 +24,15 @@ inline int roundToInt(float x) {
     return _mm_cvtss_si32(_mm_set_ss(x));
 #else
     return static_cast<int>(std::nearbyint(x));
+#endif
+}
+
+// Toward zero (NaN and overflow give INT_MIN, as the SIMD conversion does).
+inline int truncateToInt(float x) {
+#if defined(__SSE2__)
+    return _mm_cvttss_si32(_mm_set_ss(x));
+#else
+    return std::isfinite(x) && std::fabs(x) < 2147483648.0f ? static_cast<int>(x) : INT_MIN;
 #endif
 }
 
@@ -74,8 +84,7 @@ inline Axis linearAxis(float c, bool wrap, bool pot, int size, float scaled, flo
 inline int pointAxis(float c, bool wrap, bool pot, int size, float scaled, float sizeF) {
     if (wrap && !pot) {
         const float f = c - std::floor(c);
-        const int i = static_cast<int>(f * sizeF);
-        return i > size - 1 ? size - 1 : i;
+        return clampI(truncateToInt(f * sizeF), 0, size - 1);
     }
     const int i = roundToInt(minF(maxF(c * scaled, -kCoordinateLimit), kCoordinateLimit)) >> 8;
     return wrap ? i & (size - 1) : clampI(i, 0, size - 1);
