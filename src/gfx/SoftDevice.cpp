@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
+
+#include "gfx/ViewportClip.h"
 
 namespace gfx {
 
@@ -43,7 +46,8 @@ bool bgrx(const SDL_Surface* surface) {
 }  // namespace
 
 SoftDevice::SoftDevice(SDL_Window* window, const SoftDeviceOptions& options)
-    : window_(window), renderer_(options.threads, options.simd), quads_(new raster::Quad[kBatchCapacity]) {}
+    : window_(window), renderer_(options.threads, options.simd), quads_(new raster::Quad[kBatchCapacity]),
+      triangles_(new raster::FloatTriangle[std::size_t{kBatchCapacity} * 2 * kMaxPieces]) {}
 
 std::unique_ptr<SoftDevice> SoftDevice::create(SDL_Window* window, std::uint32_t backBufferWidth,
                                                std::uint32_t backBufferHeight, const SoftDeviceOptions& options,
@@ -129,15 +133,30 @@ void SoftDevice::drawQuads(const PixelState& state, const ClipVertex* corners, s
     s.magFilter = filterOf(state.magFilter);
     s.addressU = addressOf(state.addressU);
     s.addressV = addressOf(state.addressV);
-    for (std::uint32_t q = 0; q < quads; ++q) quads_[q] = toTargetPixels(corners + 4 * q, target.width, target.height);
-    renderer_.draw(targetOf(target), s, quads_.get(), quads);
+    // Quads inside the target go to the stamp core as they are; those across its edge are cut as GL cuts them,
+    // triangle by triangle, so that the same pixels are covered along every edge. Runs of each keep the order.
+    const raster::Target t = targetOf(target);
+    std::size_t whole = 0, pieces = 0;
+    for (std::uint32_t q = 0; q < quads; ++q) {
+        const ClipVertex* c = corners + 4 * q;
+        if (insideClipVolume(c[0]) && insideClipVolume(c[1]) && insideClipVolume(c[2]) && insideClipVolume(c[3])) {
+            if (pieces) renderer_.draw(t, s, triangles_.get(), std::exchange(pieces, 0));
+            quads_[whole++] = toTargetPixels(c, target.width, target.height);
+        } else {
+            if (whole) renderer_.draw(t, s, quads_.get(), std::exchange(whole, 0));
+            pieces += clipTriangle(c[0], c[1], c[2], target.width, target.height, &triangles_[pieces]);
+            pieces += clipTriangle(c[2], c[1], c[3], target.width, target.height, &triangles_[pieces]);
+        }
+    }
+    if (whole) renderer_.draw(t, s, quads_.get(), whole);
+    if (pieces) renderer_.draw(t, s, triangles_.get(), pieces);
 }
 
 // --- presentation ----------------------------------------------------------------------------------------
 
 void SoftDevice::drawFrame(Image& back, std::uint32_t* pixels, int width, int height, int pitch) {
     const raster::Target window{pixels, width, height, pitch};
-    // Scaled to fit with the aspect kept; the bars are black. One pixel to one pixel takes texels as they are.
+    // Scaled to fit with the aspect kept (bilinear, as the GL device's blit), the bars black.
     const double scale = std::min(static_cast<double>(width) / back.width, static_cast<double>(height) / back.height);
     const int w = static_cast<int>(back.width * scale + 0.5);
     const int h = static_cast<int>(back.height * scale + 0.5);
@@ -148,12 +167,18 @@ void SoftDevice::drawFrame(Image& back, std::uint32_t* pixels, int width, int he
     renderer_.fill(window, black, raster::Rect{0, y + h, width, height});
     renderer_.fill(window, black, raster::Rect{0, y, x, y + h});
     renderer_.fill(window, black, raster::Rect{x + w, y, width, y + h});
-    raster::DrawState copy;
     const raster::Target b = targetOf(back);
+    if (w == b.width && h == b.height) {
+        // One pixel to one pixel: the rows as they are.
+        renderer_.finish();
+        for (int row = 0; row < h; ++row)
+            std::memcpy(pixels + static_cast<std::ptrdiff_t>(y + row) * pitch + x,
+                        b.pixels + static_cast<std::ptrdiff_t>(row) * b.stride, std::size_t(w) * 4);
+        return;
+    }
+    raster::DrawState copy;
     copy.texture = raster::Texture{b.pixels, b.width, b.height, b.stride};
     copy.colorOp = raster::ColorOp::SelectArg1;
-    const bool exact = w == static_cast<int>(back.width) && h == static_cast<int>(back.height);
-    copy.minFilter = copy.magFilter = exact ? raster::Filter::Point : raster::Filter::Linear;
     copy.addressU = copy.addressV = raster::Address::Clamp;
     raster::Quad quad;
     const float x0 = static_cast<float>(x), y0 = static_cast<float>(y);

@@ -73,7 +73,8 @@ private:
 
     SDL_Window* window_ = nullptr;
     raster::Renderer renderer_;
-    std::unique_ptr<raster::Quad[]> quads_;  // one batch, in target pixels
+    std::unique_ptr<raster::Quad[]> quads_;                 // a batch's quads in target pixels
+    std::unique_ptr<raster::FloatTriangle[]> triangles_;    // and the pieces of those cut at the target's edge
     SDL_Surface* converted_ = nullptr;       // for window surfaces that are not 32-bit BGRX
 };
 

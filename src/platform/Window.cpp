@@ -67,7 +67,12 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         w->ownsVideo_ = true;
     }
 
-    if (options.openGl) requestGlAttributes();
+    if (options.openGl)
+        requestGlAttributes();
+    else
+        // The window's surface stays a plain surface in memory: left to itself SDL would put it behind a GL
+        // texture, drawn by GL (on llvmpipe where there is no GPU, which is why the CPU device is in use).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     Uint32 flags = options.openGl ? SDL_WINDOW_OPENGL : 0;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;

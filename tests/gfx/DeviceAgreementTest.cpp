@@ -7,7 +7,9 @@
 #include <stb_image_write.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -31,7 +33,7 @@ struct Frame {
 
 class Painter {
 public:
-    explicit Painter(testing_support::DeviceDisplay& rig) : rig_(rig), d_(rig.device()) {
+    Painter(testing_support::DeviceDisplay& rig, bool acrossEdges) : rig_(rig), d_(rig.device()), acrossEdges_(acrossEdges) {
         folder_ = std::filesystem::temp_directory_path().string() + "/tessary-agree-" + std::to_string(getpid());
         std::filesystem::create_directories(folder_);
         d_.createVertexBuffer(128, gfx::usage::WriteOnly, gfx::fvf::Brush, &quad_);
@@ -112,7 +114,9 @@ public:
                 const std::uint32_t base = 0xE6000000u | static_cast<std::uint32_t>(next() * 0xFFFFFF);
                 colors(base, base ^ 0x00203010u, base ^ 0x00100820u, base ^ 0x00081808u);
                 const float size = stroke % 3 == 0 ? 32.4f : stroke % 3 == 1 ? 10.8f : 2.7f;
-                const float x = 60 + next() * 370, y = 60 + next() * 120;  // the stamps stay on the canvas
+                // Inside the canvas, or anywhere on it (many then cross its edges, where GL cuts them).
+                const float x = acrossEdges_ ? next() * 512 : 60 + next() * 370;
+                const float y = acrossEdges_ ? next() * 256 : 60 + next() * 120;
                 for (int i = 0; i < 8; ++i)
                     draw(gfx::multiply(gfx::multiply(gfx::scalingMatrix(size, size, 1), gfx::rotationZMatrix(float(i))),
                                        gfx::translationMatrix(x + 3.0f * i, y + 1.5f * i, 0)));
@@ -145,36 +149,48 @@ public:
 private:
     testing_support::DeviceDisplay& rig_;
     gfx::Device& d_;
+    bool acrossEdges_;
     gfx::VertexBufferId quad_ = gfx::VertexBufferId::None;
     std::string folder_;
     Frame frame_;
 };
 
-Frame paintOn(DeviceKind kind, const gfx::SoftDeviceOptions& cpu = {}) {
+Frame paintOn(DeviceKind kind, bool acrossEdges, const gfx::SoftDeviceOptions& cpu = {}) {
     testing_support::DeviceDisplay rig(kind, 1024, 768, cpu);
     EXPECT_TRUE(rig.ok()) << rig.error();
     if (!rig.ok()) return {};
-    Painter painter(rig);
+    Painter painter(rig, acrossEdges);
     Frame f = painter.paint();
     EXPECT_EQ(rig.reporter().count(), 0u);
     return f;
 }
 
-std::size_t differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) n += std::memcmp(&a[i], &b[i], 4) != 0;
-    return n + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) / 4;
+struct Difference {
+    std::size_t pixels = 0;  // pixels with any channel different
+    int largest = 0;         // largest difference of a channel
+};
+
+Difference compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    Difference d;
+    if (a.size() != b.size()) return Difference{a.size() + b.size(), 255};
+    for (std::size_t i = 0; i < a.size(); i += 4) {
+        int most = 0;
+        for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(int(a[i + c]) - int(b[i + c])));
+        d.pixels += most != 0;
+        d.largest = std::max(d.largest, most);
+    }
+    return d;
 }
 
 TEST(DeviceAgreement, TheCpuDeviceDrawsTheGlDevicesPixels) {
-    const Frame gl = paintOn(DeviceKind::Gl);
-    const Frame cpu = paintOn(DeviceKind::Cpu);
+    const Frame gl = paintOn(DeviceKind::Gl, false);
+    const Frame cpu = paintOn(DeviceKind::Cpu, false);
     ASSERT_EQ(gl.canvas.size(), 512u * 256 * 4);
     ASSERT_EQ(gl.back.size(), 1024u * 768 * 4);
     EXPECT_EQ(gl.refused, 0);
     EXPECT_EQ(cpu.refused, 0);
-    EXPECT_EQ(differing(gl.canvas, cpu.canvas), 0u) << "canvas pixels that differ";
-    EXPECT_EQ(differing(gl.back, cpu.back), 0u) << "back-buffer pixels that differ";
+    EXPECT_EQ(compare(gl.canvas, cpu.canvas).pixels, 0u) << "canvas pixels that differ";
+    EXPECT_EQ(compare(gl.back, cpu.back).pixels, 0u) << "back-buffer pixels that differ";
     // Something was painted: the canvas is far from empty.
     std::size_t painted = 0;
     for (std::size_t i = 3; i < gl.canvas.size(); i += 4) painted += gl.canvas[i] != 0;
@@ -185,15 +201,25 @@ TEST(DeviceAgreement, TheCpuDeviceDrawsTheGlDevicesPixels) {
     }
 }
 
+TEST(DeviceAgreement, StampsAcrossTheCanvasEdgeAreCutAsGlCutsThem) {
+    // Without the cut, pixels along these stamps' edges and inside them differ by the thousand; with it a
+    // rounding now and then is left (GL's clipper takes a few more steps than are reproduced).
+    const Frame gl = paintOn(DeviceKind::Gl, true);
+    const Frame cpu = paintOn(DeviceKind::Cpu, true);
+    const Difference canvas = compare(gl.canvas, cpu.canvas);
+    EXPECT_LE(canvas.pixels, 12u);
+    EXPECT_LE(canvas.largest, 2);
+}
+
 TEST(DeviceAgreement, TheCpuDeviceIsTheSameForAnyThreadCountAndBothPixelLoops) {
-    const Frame reference = paintOn(DeviceKind::Cpu, {1, raster::Simd::Portable});
+    const Frame reference = paintOn(DeviceKind::Cpu, true, {1, raster::Simd::Portable});
     ASSERT_FALSE(reference.back.empty());
     for (unsigned threads : {2u, 3u, 8u})
         for (raster::Simd simd : {raster::Simd::Portable, raster::Simd::Avx2}) {
             if (!raster::simdAvailable(simd)) continue;
-            const Frame f = paintOn(DeviceKind::Cpu, {threads, simd});
-            EXPECT_EQ(differing(f.canvas, reference.canvas), 0u) << threads << " threads, " << raster::simdName(simd);
-            EXPECT_EQ(differing(f.back, reference.back), 0u) << threads << " threads, " << raster::simdName(simd);
+            const Frame f = paintOn(DeviceKind::Cpu, true, {threads, simd});
+            EXPECT_EQ(compare(f.canvas, reference.canvas).pixels, 0u) << threads << " threads, " << raster::simdName(simd);
+            EXPECT_EQ(compare(f.back, reference.back).pixels, 0u) << threads << " threads, " << raster::simdName(simd);
         }
 }
 
