@@ -17,6 +17,14 @@ bool parseNumber(const std::string& text, long long low, long long high, long lo
 
 }  // namespace
 
+const char* rendererName(RendererKind kind) {
+    switch (kind) {
+        case RendererKind::Gl: return "gl";
+        case RendererKind::Cpu: return "cpu";
+        default: return "auto";
+    }
+}
+
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
     ParseResult result;
     Options& o = result.options;
@@ -61,6 +69,19 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             }
             o.fps = static_cast<int>(n);
             o.fpsGiven = true;
+        } else if (a == "--renderer") {
+            const std::string* v = value("gl, cpu or auto");
+            if (!v) return result;
+            if (*v == "gl")
+                o.renderer = RendererKind::Gl;
+            else if (*v == "cpu")
+                o.renderer = RendererKind::Cpu;
+            else if (*v == "auto")
+                o.renderer = RendererKind::Auto;
+            else {
+                result.error = "--renderer needs gl, cpu or auto, not '" + *v + "'";
+                return result;
+            }
         } else if (a == "--frames") {
             const std::string* v = value("a number");
             if (!v) return result;
@@ -87,7 +108,10 @@ std::string usageText() {
            "                   virtual clock at N frames per second, as fast as it can draw\n"
            "  --frames N       stop after N frames\n"
            "  --data DIR       directory that holds Data/ (default: the working directory)\n"
-           "  --hud            show frame time, scene and picture number\n"
+           "  --renderer R     what draws: gl (OpenGL), cpu (Tessary's own renderer, on every core)\n"
+           "                   or auto (default): cpu where OpenGL itself runs on the CPU\n"
+           "                   (llvmpipe, softpipe, swrast), gl on a graphics card\n"
+           "  --hud            show frame time, scene, picture number and the renderer\n"
            "  --quiet          no progress lines or warnings\n"
            "  --help           this text\n"
            "  --version        the version\n"

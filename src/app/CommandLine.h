@@ -7,6 +7,11 @@
 
 namespace app {
 
+// What draws the frames: OpenGL, our own renderer on the CPU, or the one that suits the machine (the CPU
+// renderer where OpenGL itself runs on the CPU, OpenGL on a graphics card).
+enum class RendererKind { Auto, Gl, Cpu };
+const char* rendererName(RendererKind kind);  // "auto", "gl", "cpu"
+
 struct Options {
     bool window = false;          // --window: a 1024 x 768 window instead of fullscreen
     std::string captureFile;      // --capture FILE: render headless at a fixed rate into a video
@@ -16,6 +21,7 @@ struct Options {
     std::string dataDir;          // --data DIR: where Data/ is (default: the working directory)
     bool hud = false;             // --hud: frame time, scene and picture drawn with the system font
     bool quiet = false;           // --quiet: no progress or warnings on stderr
+    RendererKind renderer = RendererKind::Auto;  // --renderer gl|cpu|auto
     bool help = false;
     bool version = false;
 };

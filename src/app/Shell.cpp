@@ -11,10 +11,10 @@
 
 #include "app/AboutBox.h"
 #include "app/AppIcon.h"
+#include "app/RendererChoice.h"
 #include "app/WindowEvents.h"
 #include "demo/DemoMain.h"
 #include "display/Display.h"
-#include "gfx/GlDriver.h"
 #include "platform/FrameClock.h"
 #include "platform/MessageBoxReporter.h"
 #include "platform/QuitRequest.h"
@@ -116,19 +116,19 @@ int runPlayer(const Options& options) {
     windowOptions.title = kWindowTitle;
     windowOptions.fullscreen = !options.window;
     std::string error;
-    std::unique_ptr<platform::Window> window = platform::Window::create(windowOptions, &error);
-    if (!window) {
+    RendererSetup renderer;  // the window with its device's driver: --renderer gl|cpu|auto
+    if (!makeRenderer(options.renderer, windowOptions, &renderer, &error)) {
         platform::reporter().show(kWindowTitle, "Could not open the window: " + error);
         return platform::ExitError;
     }
+    std::unique_ptr<platform::Window> window = std::move(renderer.window);
     setWindowIcon(window->sdl());
 
-    auto driver = std::make_unique<gfx::GlDriver>(window->sdl());
-    gfx::GlDriver* glDriver = driver.get();
-    display::Display::attachDriver(std::move(driver));
+    const std::string* driverError = renderer.driverError;
+    display::Display::attachDriver(std::move(renderer.driver));
     display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
     if (!display::Display::hasDevice()) {
-        platform::reporter().show("Display", "No graphics device: " + glDriver->lastError());
+        platform::reporter().show("Display", "No graphics device: " + *driverError);
         display::releaseDisplay();
         return platform::ExitError;
     }
@@ -152,7 +152,7 @@ int runPlayer(const Options& options) {
         SDL_Delay(kStartPauseMs);
 
     platform::FrameClock clock;
-    demo::DemoMain demo(clock, soundSystem.get(), demo::DemoOptions{options.hud});
+    demo::DemoMain demo(clock, soundSystem.get(), demo::DemoOptions{options.hud, renderer.label});
     demo.createDemo();
     blackFrame();
     platform::tickFrameClock(clock, platform::tickCount());

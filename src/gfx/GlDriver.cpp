@@ -1,5 +1,7 @@
 #include "gfx/GlDriver.h"
 
+#include <SDL.h>
+
 #include "gfx/DesktopMode.h"
 #include "gfx/GlDevice.h"
 
@@ -18,6 +20,18 @@ Result GlDriver::createDevice(VertexProcessing, const PresentParameters& paramet
     lastDevice_ = device.get();
     *out = std::move(device);
     return Ok;
+}
+
+std::string GlDriver::currentRenderer() {
+    if (!SDL_GL_GetCurrentContext()) return {};
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool GlDriver::isSoftwareRenderer(const std::string& renderer) {
+    for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+        if (renderer.find(software) != std::string::npos) return true;
+    return false;
 }
 
 }  // namespace gfx
