@@ -32,7 +32,6 @@ struct Consts {
     __m256 inv255 = _mm256_set1_ps(static_cast<float>(1.0 / 255.0));
     __m256 f255 = _mm256_set1_ps(255.0f);
     __m256 f0 = _mm256_setzero_ps();
-    __m256 f1 = _mm256_set1_ps(1.0f);
     __m256 f256 = _mm256_set1_ps(256.0f);
     __m256 limit = _mm256_set1_ps(1073741824.0f);
     __m256 negLimit = _mm256_set1_ps(-1073741824.0f);
@@ -40,6 +39,8 @@ struct Consts {
     // channels: pixels 0, 1 of each 128-bit half (the unpacked "low" pixels), and pixels 2, 3 ("high").
     __m256i spreadLow = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,  //
                                          0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+    __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                                          0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     __m256i spreadHigh = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
                                           8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
 };
@@ -164,8 +165,13 @@ RASTER_INLINE __m256i channelOf(const Consts& k, __m256i words, int c) {
     return _mm256_and_si256(_mm256_srli_epi32(words, 8 * c), k.byteMask);
 }
 
-RASTER_INLINE __m256i toUnorm(const Consts& k, __m256 x) {
-    return _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(x, k.f0), k.f1), k.f255));
+// Scaled by 255 and rounded; saturated to 0..255 by packChannels.
+RASTER_INLINE __m256i toUnorm(const Consts& k, __m256 x) { return _mm256_cvtps_epi32(_mm256_mul_ps(x, k.f255)); }
+
+// Four channels (32-bit, any value) to eight BGRA words, each channel saturated to 0..255 (INT_MIN to 0).
+RASTER_INLINE __m256i packChannels(const Consts& k, __m256i b, __m256i g, __m256i r, __m256i a) {
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, a));
+    return _mm256_shuffle_epi8(bytes, k.interleave);  // b0..b3 g0..g3 r0..r3 a0..a3 to b0 g0 r0 a0 ...
 }
 
 // x * y / 255 rounded, on 16-bit channels of 8-bit values (the product fits in 16 bits).
@@ -189,6 +195,18 @@ RASTER_INLINE __m256i blend(const Consts& k, __m256i source, __m256i target) {
     return _mm256_packus_epi16(low, high);  // saturates the sums at 255
 }
 
+// The texels of the eight pixels from x on, of row fy (all 255 without a texture).
+template <Sampling S>
+RASTER_INLINE __m256i texelsAt(const Consts& k, const Shading& sh, const Planes& p, int x, __m256 fy) {
+    if constexpr (S == White) {
+        return _mm256_set1_epi32(-1);
+    } else {
+        const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
+        if constexpr (S == Linear) return sampleLinear(k, sh, at(p.u, fx, fy), at(p.v, fx, fy));
+        return samplePoint(k, sh, at(p.u, fx, fy), at(p.v, fx, fy));
+    }
+}
+
 // Args: which arguments are the texture (bit 0: the first, bit 1: the second), fixed for the states the player
 // draws most, or -1: read from the shading.
 template <Sampling S, ColorOp Op, BlendKind B, int Args = -1>
@@ -196,19 +214,19 @@ void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count
     const Consts k;
     const bool arg1Texture = Args < 0 ? sh.arg1 == ColorArg::Texture : (Args & 1) != 0;
     const bool arg2Texture = Args < 0 ? sh.arg2 == ColorArg::Texture : (Args & 2) != 0;
-    // Without a texture every texel is 255, taken to floats the same way as a sampled one.
-    const __m256i white = _mm256_set1_epi32(-1);
     for (int i = 0; i < count; ++i) {
         const Span& span = spans[i];
         const __m256 fy = _mm256_set1_ps(static_cast<float>(span.y));
         std::uint32_t* row = sh.target + static_cast<std::ptrdiff_t>(span.y) * sh.stride;
+        // The texels of the next eight pixels are fetched before these are shaded, so that the gathers'
+        // latency overlaps the colour and blend arithmetic.
+        __m256i next = texelsAt<S>(k, sh, p, span.x0, fy);
         for (int x = span.x0; x < span.x1; x += 8) {
+            const __m256i texel = next;
+            if (x + 8 < span.x1) next = texelsAt<S>(k, sh, p, x + 8, fy);
             const int n = span.x1 - x;
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), k.lanes);
             const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
-            __m256i texel = white;
-            if constexpr (S == Linear) texel = sampleLinear(k, sh, at(p.u, fx, fy), at(p.v, fx, fy));
-            if constexpr (S == Point) texel = samplePoint(k, sh, at(p.u, fx, fy), at(p.v, fx, fy));
             // Blending by the texture's alpha, a texel of alpha 0 leaves the target as it is (x * 0 / 255 is 0
             // and x * 255 / 255 is x): eight of them need no more work. The brush's corners are such.
             if constexpr (S != White && B == BlendKind::SrcAlpha && Op != ColorOp::Disable) {
@@ -217,12 +235,11 @@ void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count
 
             __m256i out;
             if constexpr (Op == ColorOp::Disable) {
-                out = toUnorm(k, at(p.color[0], fx, fy));
-                for (int c = 1; c < 4; ++c)
-                    out = _mm256_or_si256(out, _mm256_slli_epi32(toUnorm(k, at(p.color[c], fx, fy)), 8 * c));
+                out = packChannels(k, toUnorm(k, at(p.color[0], fx, fy)), toUnorm(k, at(p.color[1], fx, fy)),
+                                   toUnorm(k, at(p.color[2], fx, fy)), toUnorm(k, at(p.color[3], fx, fy)));
             } else {
                 const __m256 diffuseAlpha = Op == ColorOp::BlendDiffuseAlpha ? at(p.color[3], fx, fy) : k.f0;
-                out = _mm256_andnot_si256(_mm256_set1_epi32(0x00FFFFFF), texel);  // the texture's alpha
+                __m256i channel[3];
                 for (int c = 0; c < 3; ++c) {
                     const __m256 tf = _mm256_mul_ps(_mm256_cvtepi32_ps(channelOf(k, texel, c)), k.inv255);
                     __m256 d = k.f0;
@@ -238,8 +255,10 @@ void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count
                         r = a1;
                     else
                         r = a2;
-                    out = _mm256_or_si256(out, _mm256_slli_epi32(toUnorm(k, r), 8 * c));
+                    channel[c] = toUnorm(k, r);
                 }
+                // The alpha is the texture's.
+                out = packChannels(k, channel[0], channel[1], channel[2], _mm256_srli_epi32(texel, 24));
             }
             int* target = reinterpret_cast<int*>(row + x);
             if constexpr (B != BlendKind::Off) out = blend<B>(k, out, _mm256_maskload_epi32(target, mask));

@@ -44,8 +44,9 @@ inline int clampI(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v
 // a + (b - a) * w / 256, rounded: the 8-bit lerp of bilinear filtering, w in 0..255.
 inline int lerp8(int w, int a, int b) { return a + ((w * (b - a) + 128) >> 8); }
 
-// A normalised colour to 8 bits: clamped, scaled by 255, rounded to nearest even.
-inline int toUnorm(float x) { return roundToInt(minF(maxF(x, 0.0f), 1.0f) * 255.0f); }
+// A normalised colour to 8 bits: scaled by 255, rounded to nearest even, saturated (NaN and overflow, which
+// the conversion gives as INT_MIN, to 0). For every colour below 8 million this is GL's clamp-then-scale.
+inline int toUnorm(float x) { return clampI(roundToInt(x * 255.0f), 0, 255); }
 
 inline int channel(std::uint32_t word, int c) { return static_cast<int>((word >> (8 * c)) & 0xFFu); }
 
