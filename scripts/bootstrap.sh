@@ -14,6 +14,8 @@ packages=(
   libstb-dev libturbojpeg0-dev fonts-liberation
   # capture and asset building
   ffmpeg espeak-ng sox
+  # photos the painter is tried on (read at asset-build time, never copied)
+  lxqt-themes mate-backgrounds
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb
 )
