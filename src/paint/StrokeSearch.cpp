@@ -139,7 +139,6 @@ bool StrokeSearch::evaluate(const LevelSetup& setup, const std::vector<strokes::
         after += -2.0 * e * au[ch] + e * e * aa;
     }
     out->gain = (base - after) * double(scale) * double(scale);
-    if (getenv("PAINT_DEBUG2") && out->gain <= 0) fprintf(stderr, "n %zu base %.0f after %.0f aa %.1f best %.0f %.0f %.0f left %.0f %.0f %.0f\n", points.size(), base, after, aa, best[0], best[1], best[2], out->color.left[0], out->color.left[1], out->color.left[2]);
     out->x0 = x0;
     out->y0 = y0;
     out->x1 = x1;
