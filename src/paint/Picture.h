@@ -6,6 +6,7 @@
 // How it fails: loadPicture returns false with a message naming the file and what is wrong (cannot be opened,
 // not an image it can decode, zero size, too large); it never keeps a partial image.
 
+#include <cstdint>
 #include <string>
 
 #include "paint/Image.h"
@@ -23,5 +24,11 @@ Image fitToCanvas(const Image& photo, int width = kCanvasWidth, int height = kCa
 
 // `image` resampled to `width` x `height` over its whole area (no crop), as fitToCanvas resamples.
 Image resample(const Image& image, int width, int height);
+
+// Writes BGRA pixels (top row first; alpha dropped) as an RGB PNG, complete or not at all (FileWriter.h). False
+// with a message naming the file otherwise.
+bool writePng(const std::string& path, const std::uint8_t* bgra, int width, int height, std::string* error);
+// An image, each level rounded and clamped to 0..255.
+bool writePng(const std::string& path, const Image& image, std::string* error);
 
 }  // namespace paint
