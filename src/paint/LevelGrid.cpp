@@ -120,21 +120,31 @@ void LevelGrid::updatePotential(int cx0, int cy0, int cx1, int cy1) {
     const int x1 = std::min(width_, cx1 + r), y1 = std::min(height_, cy1 + r);
     if (x0 >= x1 || y0 >= y1) return;
     const int w = x1 - x0;
-    std::vector<float> across(std::size_t(w) * std::size_t(y1 - y0 + 2 * r));
+    const int rows = y1 - y0 + 2 * r;
+    across_.resize(std::size_t(w) * std::size_t(rows));
+    // Running sums along each row, then down each column; in double, so that adding and taking away does not
+    // drift.
     for (int y = y0 - r; y < y1 + r; ++y) {
-        const int sy = std::clamp(y, 0, height_ - 1);
+        const float* row = &error_[index(0, std::clamp(y, 0, height_ - 1))];
+        double sum = 0.0;
+        for (int k = x0 - r; k <= x0 + r; ++k) sum += row[std::clamp(k, 0, width_ - 1)];
+        float* out = &across_[std::size_t(y - (y0 - r)) * std::size_t(w)];
         for (int x = x0; x < x1; ++x) {
-            double sum = 0.0;
-            for (int k = x - r; k <= x + r; ++k) sum += error_[index(std::clamp(k, 0, width_ - 1), sy)];
-            across[std::size_t(y - (y0 - r)) * std::size_t(w) + std::size_t(x - x0)] = static_cast<float>(sum);
+            out[x - x0] = static_cast<float>(sum);
+            sum += double(row[std::min(x + r + 1, width_ - 1)]) - double(row[std::max(x - r, 0)]);
         }
     }
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            double sum = 0.0;
-            for (int k = y - r; k <= y + r; ++k) sum += across[std::size_t(k - (y0 - r)) * std::size_t(w) + std::size_t(x - x0)];
+    for (int x = x0; x < x1; ++x) {
+        const float* column = &across_[std::size_t(x - x0)];
+        double sum = 0.0;
+        for (int k = 0; k <= 2 * r; ++k) sum += column[std::size_t(k) * std::size_t(w)];
+        for (int y = y0; y < y1; ++y) {
             potential_[index(x, y)] = static_cast<float>(sum);
+            const int leaving = y - y0, entering = leaving + 2 * r + 1;
+            if (entering < rows) sum += double(column[std::size_t(entering) * std::size_t(w)]);
+            sum -= double(column[std::size_t(leaving) * std::size_t(w)]);
         }
+    }
 }
 
 int LevelGrid::cellX(float x) const {

@@ -54,6 +54,7 @@ private:
     int potentialRadius_;
     std::vector<float> error_;
     std::vector<float> potential_;
+    std::vector<float> across_;  // scratch of updatePotential
 
     void updateError(int cx0, int cy0, int cx1, int cy1);
     void updatePotential(int cx0, int cy0, int cx1, int cy1);

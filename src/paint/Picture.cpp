@@ -98,29 +98,41 @@ Image resampleRegion(const Image& image, double x0, double y0, double w, double 
     return out;
 }
 
-}  // namespace
-
-bool loadPicture(const std::string& path, Image* out, std::string* error) {
+// Opens `path` and checks its header; the file is left at its start.
+std::unique_ptr<std::FILE, FileCloser> openPicture(const std::string& path, std::string* error) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         *error = path + ": cannot open: " + std::strerror(errno);
-        return false;
+        return nullptr;
     }
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_file(file.get(), &width, &height, &channels)) {
         const char* reason = stbi_failure_reason();
         *error = path + ": not a picture this program reads (PNG or JPEG)" +
                  (reason ? std::string(" (") + reason + ")" : std::string());
-        return false;
+        return nullptr;
     }
     if (width <= 0 || height <= 0) {
         *error = path + ": the picture has no pixels";
-        return false;
+        return nullptr;
     }
     if (static_cast<long long>(width) * height > kMaxPicturePixels) {
         *error = path + ": " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
-        return false;
+        return nullptr;
     }
+    return file;
+}
+
+}  // namespace
+
+bool probePicture(const std::string& path, std::string* error) {
+    return openPicture(path, error) != nullptr;
+}
+
+bool loadPicture(const std::string& path, Image* out, std::string* error) {
+    const std::unique_ptr<std::FILE, FileCloser> file = openPicture(path, error);
+    if (!file) return false;
+    int width = 0, height = 0, channels = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_file(file.get(), &width, &height, &channels, 3),
                                                      stbi_image_free);
     if (!pixels || width <= 0 || height <= 0) {

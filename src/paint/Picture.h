@@ -17,6 +17,9 @@ namespace paint {
 constexpr long long kMaxPicturePixels = 200'000'000;
 
 bool loadPicture(const std::string& path, Image* out, std::string* error);
+// The checks loadPicture makes before decoding (the file opens, its header is a picture's, its size is
+// acceptable), without decoding: quick enough to check a whole sequence before painting it.
+bool probePicture(const std::string& path, std::string* error);
 
 // The centred 4:3 part of `photo` (the full photo when it is 4:3 already), area-averaged (or, where the photo
 // is smaller than the canvas, interpolated) to `width` x `height`.
