@@ -49,6 +49,14 @@ public:
         for (std::size_t i = 0; i < active.size(); ++i) active[i] = job_.caps[i] > 0;
         for (int frame = 0; job_.maxFrames <= 0 || frame < job_.maxFrames; ++frame) {
             if (std::none_of(active.begin(), active.end(), [](bool a) { return a; })) break;
+            if (std::count(active.begin(), active.end(), true) == 1) {
+                // The last level left is painted by nothing else any more: its remaining frames are one batch.
+                const std::size_t i = static_cast<std::size_t>(std::find(active.begin(), active.end(), true) - active.begin());
+                long long quota = job_.caps[i] - static_cast<long long>(out_[i].size());
+                if (job_.maxFrames > 0) quota = std::min(quota, static_cast<long long>(job_.maxFrames - frame) * kFrameBudget[i]);
+                paintBatch(i, static_cast<int>(quota), frame);
+                break;
+            }
             for (std::size_t i = 0; i < active.size(); ++i) {
                 if (!active[i]) continue;
                 const int quota = std::min(kFrameBudget[i], job_.caps[i] - static_cast<int>(out_[i].size()));
@@ -89,15 +97,18 @@ private:
         const std::vector<float>& potential = grid.potential();
         const int tw = (grid.width() + tile - 1) / tile, th = (grid.height() + tile - 1) / tile;
         std::vector<Seed> best(std::size_t(tw) * std::size_t(th), Seed{minPotential, -1});
-        for (int y = 0; y < grid.height(); ++y) {
-            Seed* row = &best[std::size_t(y / tile) * std::size_t(tw)];
-            for (int x = 0; x < grid.width(); ++x) {
-                const int cell = y * grid.width() + x;
-                const float v = potential[std::size_t(cell)];
-                Seed& b = row[x / tile];
-                if (v >= b.potential && !tabu_[level][std::size_t(cell)] && grid.paintable(x, y) > 0.0f) b = {v, cell};
-            }
-        }
+        // One row of tiles per job: each job writes its own tiles only.
+        pool_.run(th, [&](int ty, int) {
+            Seed* row = &best[std::size_t(ty) * std::size_t(tw)];
+            for (int y = ty * tile; y < std::min(grid.height(), (ty + 1) * tile); ++y)
+                for (int x = 0; x < grid.width(); ++x) {
+                    const int cell = y * grid.width() + x;
+                    const float v = potential[std::size_t(cell)];
+                    Seed& b = row[x / tile];
+                    if (v >= b.potential && !tabu_[level][std::size_t(cell)] && grid.paintable(x, y) > 0.0f)
+                        b = {v, cell};
+                }
+        });
         const auto better = [](const Seed& a, const Seed& b) {
             return a.potential != b.potential ? a.potential > b.potential : a.cell < b.cell;
         };
@@ -176,7 +187,8 @@ private:
         int painted = 0;
         int batch = 0;  // grows while rounds find nothing worth painting
         for (int round = 0; painted < quota; ++round) {
-            const int want = quota - painted;
+            // At most a frame's budget per round: the best strokes first, the rest measured again after them.
+            const int want = std::min(quota - painted, kFrameBudget[level]);
             batch = std::max(batch, std::max(2 * want, kMinBatch));
             // After a round that found nothing, seeds need no spacing: most of them will be worthless too.
             const bool searching = batch > std::max(2 * want, kMinBatch);
@@ -237,15 +249,21 @@ private:
                 continue;
             }
             batch = 0;
+            // Accepted strokes touch disjoint cells, so their stamps land on disjoint pixels: paint them side by
+            // side, then bring every level's view up to date one stroke at a time.
+            pool_.run(static_cast<int>(accepted.size()), [&](int a, int) {
+                const Candidate& c = candidates[std::size_t(accepted[std::size_t(a)])];
+                canvas_.paintStroke(c.points, p.size, c.color.drawn);
+            });
             for (int k : accepted) commit(level, candidates[std::size_t(k)]);
             painted += static_cast<int>(accepted.size());
         }
         return painted;
     }
 
+    // Records a stroke already painted on the canvas.
     void commit(std::size_t level, const Candidate& c) {
         const LevelParameters& p = levels_[level];
-        canvas_.paintStroke(c.points, p.size, c.color.drawn);
         out_[level].push_back({c.color.record, c.points});
         bytes_ += 8 + 8 * c.points.size();
         // The canvas pixels the stroke may have changed, then every level's view of them; seeds there are
@@ -265,7 +283,7 @@ private:
     const PaintJob& job_;
     const LevelParameterSet& levels_;
     SimulatedCanvas& canvas_;
-    WorkerPool pool_;
+    mutable WorkerPool pool_;  // runs jobs; holds no state between batches
     std::vector<StrokeSearch> searches_;
     std::vector<LevelGrid> grids_;
     std::vector<std::vector<std::uint8_t>> tabu_;

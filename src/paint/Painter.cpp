@@ -50,7 +50,7 @@ LevelParameterSet makeLevelParameters(const BrushTexture& brush, float sizeFacto
     // stamp's square (squared levels summed over the channels).
     constexpr std::array<int, 3> kMaxPoints{10, 14, 14};
     constexpr std::array<float, 3> kMinGainPerPixel{30.0f, 20.0f, 10.0f};
-    constexpr float kSegmentPerHalfSize = 1.5f;
+    constexpr float kSegmentPerHalfSize = 1.0f;
     LevelParameterSet set;
     for (std::size_t i = 0; i < set.size(); ++i) {
         LevelParameters& p = set[i];

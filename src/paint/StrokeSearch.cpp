@@ -158,6 +158,9 @@ bool StrokeSearch::search(const LevelSetup& setup, float seedX, float seedY, int
         for (int x = std::max(0, cx - reach); x <= std::min(grid.width() - 1, cx + reach); ++x, ++n)
             for (int c = 0; c < 3; ++c) colour[c] += grid.target(x, y)[c];
     for (float& c : colour) c /= float(std::max(n, 1));
+    // What a stroke can leave of it: a light brush texture keeps the darkest paint above black.
+    const PaintColor reachable = setup.colors->choose(colour);
+    std::copy(reachable.left, reachable.left + 3, colour);
 
     bool found = false;
     out->gain = 0.0;
