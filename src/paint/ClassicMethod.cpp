@@ -169,7 +169,7 @@ PictureStrokes paintClassic(const PaintJob& job, const LevelParameterSet& levels
     }
     // What the player shows: the same strokes, levels side by side, over the starting canvas.
     canvas.pixels() = start;
-    playStrokes(out, job.sizeFactor, job.colors, canvas);
+    playStrokes(out, job.sizeFactor, job.colors, canvas, job.threads);
     return out;
 }
 
