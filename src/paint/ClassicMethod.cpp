@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "paint/PaintJob.h"
+#include "raster/Renderer.h"
 
 namespace paint {
 
@@ -119,6 +120,8 @@ PictureStrokes paintClassic(const PaintJob& job, const LevelParameterSet& levels
     PictureStrokes out;
     std::size_t bytes = 12;
     SplitMix rng(job.seed * 0x9E3779B97F4A7C15ull + 17);
+    raster::Renderer renderer(static_cast<unsigned>(std::max(0, job.threads)));
+    std::vector<raster::Quad> quads;
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const LevelParameters& p = levels[i];
         const float radius = std::max(1.0f, p.size.halfWidth);
@@ -163,9 +166,12 @@ PictureStrokes paintClassic(const PaintJob& job, const LevelParameterSet& levels
             const std::size_t size = 8 + 8 * s.record.points.size();
             if (bytes + size > kMaxFileBytes) break;
             bytes += size;
-            canvas.paintStroke(s.record.points, p.size, s.color.drawn);
+            quads.clear();
+            SimulatedCanvas::appendQuads(s.record.points, p.size, s.color.drawn, &quads);
+            renderer.draw(canvas.target(), canvas.state(), quads.data(), quads.size());
             out[i].push_back(std::move(s.record));
         }
+        renderer.finish();  // the next level looks at this canvas
     }
     // What the player shows: the same strokes, levels side by side, over the starting canvas.
     canvas.pixels() = start;
