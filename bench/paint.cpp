@@ -6,11 +6,12 @@
 //     photo, and how many dB it gains ("gain_dB");
 //   - Budget/<method>/<frames>/<photo>: PSNR as the budget grows, the strokes capped to what the player paints
 //     in 1, 2, 5, 10 and 20 frames;
-//   - Screen/<photo>: the optimized method targeting the screen: PSNR of the simulated screen against the photo
-//     and of the canvas against its target.
+//   - Screen/<photo>: the optimized method targeting the screen: PSNR of the simulated screen against the photo,
+//     of the canvas against its target, and ("reachable_dB") of the best screen the paper allows against the
+//     photo.
 // Counters: psnr_dB (canvas against its target), screen_dB, strokes, kbytes, frames.
 //
-// The brush is the fixture production's (tests/fixtures/Data) and the paper a light, faintly grained one made
+// The brush is the fixture production's (tests/fixtures/Data) and the paper a mid-grey, faintly grained one made
 // here, unless TESSARY_BENCH_DATA names a folder whose Data/ has both. Run headless; it takes a few minutes:
 //   build/bench/bench_paint --benchmark_filter=Paint/optimized
 
@@ -46,15 +47,16 @@ const paint::PaintData& data() {
             return d;
         }
         paint::loadPaintData(std::string(TESSARY_SOURCE_ROOT) + "../tests/fixtures", &d, &error);
-        // A light, warm paper with a faint grain, as a production's would be.
+        // A mid-grey, warm paper with a faint grain: over it the screen shows levels from about 118 up, over a
+        // light paper only from about 180 (see paint/ScreenModel.h).
         d.paper = paint::Image(256, 256);
         std::uint32_t state = 12345;
         for (std::size_t i = 0; i < d.paper.rgb.size(); i += 3) {
             state = state * 1664525u + 1013904223u;
             const float grain = float(state >> 24) / 255.0f * 12.0f - 6.0f;
-            d.paper.rgb[i] = 236.0f + grain;
-            d.paper.rgb[i + 1] = 228.0f + grain;
-            d.paper.rgb[i + 2] = 210.0f + grain;
+            d.paper.rgb[i] = 156.0f + grain;
+            d.paper.rgb[i + 1] = 148.0f + grain;
+            d.paper.rgb[i + 2] = 132.0f + grain;
         }
         return d;
     }();
@@ -137,7 +139,11 @@ void budget(benchmark::State& state, paint::Method method, int frames, int index
 }
 
 void screen(benchmark::State& state, int index) {
-    paintEach(state, options(paint::Method::Optimized, 8, paint::Target::Screen), index);
+    const paint::PainterOptions o = options(paint::Method::Optimized, 8, paint::Target::Screen);
+    const paint::PaintedPicture painted = paintEach(state, o, index);
+    // The best the paper allows: the picture with every level it cannot show moved to the nearest it can.
+    const paint::Painter painter(o, data());
+    state.counters["reachable_dB"] = paint::psnr(painter.screen().screenOf(painted.target), painted.picture);
 }
 
 void registerAll() {
