@@ -44,6 +44,23 @@ std::vector<std::string> paintCommand(std::vector<std::string> args) {
     return argv;
 }
 
+// A command line a tool must refuse: with this exit code, saying this on stderr, writing nothing into `out`.
+struct Refusal {
+    const char* what;
+    std::vector<std::string> argv;
+    int exitCode;
+    std::string says;
+};
+
+void expectRefusals(const std::vector<Refusal>& cases, const std::string& out) {
+    for (const Refusal& c : cases) {
+        const ProgramRun run = runProgram(c.argv);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_TRUE(std::filesystem::is_empty(out)) << c.what;
+    }
+}
+
 int strokeCount(const std::string& path) {
     const std::vector<std::uint8_t> bytes = readBytes(path);
     strokes::StrokeSet sets[3];
@@ -107,13 +124,7 @@ TEST(PaintTool, BadInputIsRefusedAndNothingIsWritten) {
                                                     'H', 'D', 'R', 0, 0, 0, 0, 0, 0, 0, 0, 8, 2, 0, 0, 0, 0, 0, 0, 0});
     std::filesystem::create_directory(dir.file("out"));
     const std::string out = dir.file("out/x.stroke");
-    struct Case {
-        const char* what;
-        std::vector<std::string> argv;
-        int exitCode;
-        std::string says;
-    };
-    const std::vector<Case> cases = {
+    expectRefusals({
         {"missing picture", paintCommand({dir.file("none.png"), "-o", out}), 1, "none.png: cannot open"},
         {"not a picture", paintCommand({text, "-o", out}), 1, "text.png: not a picture"},
         {"no pixels", paintCommand({zero, "-o", out}), 1, "zero.png: not a picture"},
@@ -132,13 +143,7 @@ TEST(PaintTool, BadInputIsRefusedAndNothingIsWritten) {
         {"too many strokes", paintCommand({"--max-strokes", "3000,1,1", photo, "-o", out}), 2, "--max-strokes"},
         {"unknown method", paintCommand({"--method", "best", photo, "-o", out}), 2, "--method"},
         {"no output", paintCommand({photo}), 2, "no output"},
-    };
-    for (const Case& c : cases) {
-        const ProgramRun run = runProgram(c.argv);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err;
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << ": " << run.err;
-        EXPECT_TRUE(std::filesystem::is_empty(dir.file("out"))) << c.what;
-    }
+    }, dir.file("out"));
     const ProgramRun help = runProgram({builtProgram("tessary-paint"), "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: tessary-paint"), std::string::npos);
@@ -151,13 +156,7 @@ TEST(PreviewTool, BadInputIsRefusedAndNothingIsWritten) {
     std::filesystem::create_directory(dir.file("out"));
     const std::string out = dir.file("out/x.png");
     const std::string preview = builtProgram("tessary-preview");
-    struct Case {
-        const char* what;
-        std::vector<std::string> argv;
-        int exitCode;
-        std::string says;
-    };
-    const std::vector<Case> cases = {
+    expectRefusals({
         {"missing file", {preview, dir.file("none.stroke"), "-o", out}, 1, "none.stroke: cannot open"},
         {"not strokes", {preview, text, "-o", out}, 1, "text.stroke: not a stroke file"},
         {"a folder", {preview, dir.path().string(), "-o", out}, 1, "a folder"},
@@ -166,13 +165,7 @@ TEST(PreviewTool, BadInputIsRefusedAndNothingIsWritten) {
         {"no file", {preview, "-o", out}, 2, "no stroke file"},
         {"no output", {preview, good}, 2, "no output"},
         {"bad factor", {preview, "--size-factor", "0", good, "-o", out}, 2, "--size-factor"},
-    };
-    for (const Case& c : cases) {
-        const ProgramRun run = runProgram(c.argv);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err;
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << ": " << run.err;
-        EXPECT_TRUE(std::filesystem::is_empty(dir.file("out"))) << c.what;
-    }
+    }, dir.file("out"));
     const ProgramRun help = runProgram({preview, "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: tessary-preview"), std::string::npos);
