@@ -1,0 +1,7 @@
+#include "PictureRecipes.h"
+
+namespace assets {
+
+void addPictureRecipes(AssetBuilder*) {}
+
+}  // namespace assets
