@@ -65,7 +65,10 @@ bool parsePlan(const std::string& text, const std::string& fileName, ProductionP
     std::string line;
     int lineNumber = 0;
     auto fail = [&](const std::string& what) {
-        *error = fileName + ":" + std::to_string(lineNumber) + ": " + what;
+        // Line 0: a fault of the whole file, found at its end.
+        std::string where = fileName;
+        if (lineNumber > 0) where.append(":").append(std::to_string(lineNumber));
+        *error = where + ": " + what;
         return false;
     };
     auto photoIndex = [&](const std::string& name) {
