@@ -1,8 +1,11 @@
 #include "AssetBuilder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <mutex>
+#include <thread>
 
 #include "OutputFile.h"
 #include "Progress.h"
@@ -25,55 +28,80 @@ bool AssetBuilder::run() {
     for (const Recipe& r : recipes_) total += selected(r.stage) ? 1 : 0;
     for (const auto& c : checks_) total += selected(c.first) ? 1 : 0;
     Progress progress(total, options_.quiet);
+    std::mutex progressLock;
     // The builder's own program is an input of every recipe: a change to any recipe's code makes all stale.
     ContentHash program;
     program.addFile("/proc/self/exe");
-    bool ok = true;
-    std::vector<std::string> report;
+
+    // First, in order: which recipes are up to date (their recorded notes are kept) and which must run.
+    struct Job {
+        const Recipe* recipe;
+        std::string hash;
+        bool fresh = false;
+        bool ok = true;
+        std::vector<std::string> notes;
+    };
+    std::vector<Job> jobs;
     for (const Recipe& recipe : recipes_) {
         if (!selected(recipe.stage)) continue;
-        progress.start(recipe.name);
         ContentHash hash;
         hash.add(std::string_view(kRecipeVersion)).add(std::string_view(recipe.name));
         hash.add(static_cast<std::int64_t>(options_.quick)).add(static_cast<std::int64_t>(program.value()));
         recipe.inputs(&hash);
-        const std::string stamp = stampPath(recipe.name);
-
-        // Up to date: the stamp holds this hash and every file is there; its notes are the recorded ones.
-        std::ifstream in(stamp);
+        Job job{&recipe, hash.hex(), false, true, {}};
+        std::ifstream in(stampPath(recipe.name));
         std::string recorded;
-        bool fresh = in && std::getline(in, recorded) && recorded == hash.hex();
-        for (const std::string& file : recipe.files) fresh = fresh && fs::exists(fs::path(options_.outDir) / file);
-        if (fresh) {
-            for (std::string line; std::getline(in, line);) report.push_back(line);
+        job.fresh = in && std::getline(in, recorded) && recorded == job.hash;
+        for (const std::string& file : recipe.files) job.fresh = job.fresh && fs::exists(fs::path(options_.outDir) / file);
+        if (job.fresh) {
+            for (std::string line; std::getline(in, line);) job.notes.push_back(line);
             ++upToDate_;
+            progress.start(recipe.name);
             progress.finish("up to date");
-            continue;
         }
-        RecipeResult result;
-        std::string error;
-        bool made = recipe.make(&result, &error);
-        for (const Product& product : result.products) {
-            if (!made) break;
-            made = writeFileAtomically((fs::path(options_.outDir) / product.file).string(), product.bytes, &error);
+        jobs.push_back(std::move(job));
+    }
+
+    // Then the stale ones, side by side: each writes its files, then its stamp, as soon as it is done.
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            Job& job = jobs[i];
+            if (job.fresh) continue;
+            {
+                std::lock_guard<std::mutex> lock(progressLock);
+                progress.start(job.recipe->name);
+            }
+            RecipeResult result;
+            std::string error;
+            bool made = job.recipe->make(&result, &error);
+            for (const Product& product : result.products) {
+                if (!made) break;
+                made = writeFileAtomically((fs::path(options_.outDir) / product.file).string(), product.bytes, &error);
+            }
+            std::string stampText = job.hash + "\n";
+            for (const std::string& note : result.notes) stampText += note + "\n";
+            if (made) made = writeTextAtomically(stampPath(job.recipe->name), stampText, &error);
+            std::lock_guard<std::mutex> lock(progressLock);
+            job.ok = made;
+            job.notes = std::move(result.notes);
+            if (!made) progress.say("tessary-assets: " + job.recipe->name + ": " + error);
+            progress.start(job.recipe->name);
+            progress.finish(made ? "built" : "failed");
         }
-        if (!made) {
-            progress.say("tessary-assets: " + recipe.name + ": " + error);
-            progress.finish("failed");
-            ok = false;
-            continue;
-        }
-        std::string stampText = hash.hex() + "\n";
-        for (const std::string& note : result.notes) {
-            stampText += note + "\n";
-            report.push_back(note);
-        }
-        if (!writeTextAtomically(stamp, stampText, &error)) {
-            progress.say("tessary-assets: " + error);
-            ok = false;
-        }
-        ++built_;
-        progress.finish("built");
+    };
+    const std::size_t threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers) worker.join();
+
+    bool ok = true;
+    std::vector<std::string> report;
+    for (const Job& job : jobs) {
+        ok = ok && job.ok;
+        built_ += job.fresh || !job.ok ? 0 : 1;
+        report.insert(report.end(), job.notes.begin(), job.notes.end());
     }
     for (const auto& [stage, check] : checks_) {
         if (!selected(stage)) continue;
