@@ -1,0 +1,178 @@
+// The asset builder run whole, as a program: a quick production built twice from scratch and once more on top.
+// Its own suite name keeps it out of the sanitizer pass (it spends its time in the synthesiser, LAME and the
+// painter, which the sanitizers do not see through).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Dsp.h"
+#include "demo/SceneSettings.h"
+#include "gfx/TextureFile.h"
+#include "sound/SoundSystem.h"
+#include "strokes/FileReader.h"
+#include "strokes/MemoryReader.h"
+#include "strokes/StrokeFile.h"
+#include "strokes/StrokePool.h"
+#include "support/RecordingReporter.h"
+#include "support/RunProgram.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ProgramRun;
+
+ProgramRun build(const fs::path& out) {
+    return testing_support::runProgram(
+        {testing_support::builtProgram("tessary-assets"), "--out", out.string(), "--quick", "--assets", TESSARY_ASSETS_DIR},
+        600);
+}
+
+std::vector<std::uint8_t> bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> pictureNames() {
+    std::vector<std::string> names;
+    for (demo::SceneKind kind : {demo::SceneKind::OpeningSequence, demo::SceneKind::SecondSequence,
+                                 demo::SceneKind::ClosingSequence}) {
+        const demo::SceneSettings settings = demo::sceneSettingsFor(kind);
+        for (std::uint32_t i = 1; i <= settings.lastFrame; ++i) {
+            char name[128];
+            std::snprintf(name, sizeof name, settings.nameFormat.data(), static_cast<int>(i));
+            names.push_back(std::string(name) + ".stroke");
+        }
+    }
+    return names;
+}
+
+// Built once for the whole suite: two builds from scratch and a third run over the first.
+class WholeRunAssets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        first_ = std::make_unique<testing_support::ScratchDirectory>();
+        second_ = std::make_unique<testing_support::ScratchDirectory>();
+        runs_[0] = build(first_->path());
+        runs_[1] = build(second_->path());
+        runs_[2] = build(first_->path());
+    }
+    static void TearDownTestSuite() { first_.reset(), second_.reset(); }
+    static fs::path data() { return first_->path() / "Data"; }
+
+    static std::unique_ptr<testing_support::ScratchDirectory> first_, second_;
+    static ProgramRun runs_[3];
+};
+std::unique_ptr<testing_support::ScratchDirectory> WholeRunAssets::first_, WholeRunAssets::second_;
+ProgramRun WholeRunAssets::runs_[3];
+
+TEST_F(WholeRunAssets, BuildsEveryFileThePlayerLoads) {
+    ASSERT_EQ(runs_[0].exitCode, 0) << runs_[0].err;
+    std::vector<std::string> files = {"canvas.jpg", "brushA1.tga", "brushA2_small.tga", "brush1.jpg", "font.txt",
+                                      "suhina.mp3", "exp.mp3", "henki.mp3", "naputus1a.mp3", "naputus2.mp3",
+                                      "nature_1.mp3", "loveyou.mp3", "welove.mp3"};
+    for (const std::string& name : pictureNames()) files.push_back(name);
+    for (const std::string& file : files) EXPECT_TRUE(fs::is_regular_file(data() / file)) << file;
+    EXPECT_EQ(bytesOf(data() / "font.txt"), bytesOf(fs::path(TESSARY_ASSETS_DIR) / "font.txt"));
+    gfx::TextureImage sheet;
+    std::string error;
+    EXPECT_TRUE(gfx::loadTextureFile((first_->path() / "contact-sheet.png").c_str(), &sheet, &error)) << error;
+}
+
+TEST_F(WholeRunAssets, TwoBuildsAreByteIdenticalAndASecondRunBuildsNothing) {
+    ASSERT_EQ(runs_[1].exitCode, 0) << runs_[1].err;
+    std::map<std::string, std::vector<std::uint8_t>> first, second;
+    for (const auto& e : fs::directory_iterator(data())) first[e.path().filename().string()] = bytesOf(e.path());
+    for (const auto& e : fs::directory_iterator(second_->path() / "Data"))
+        second[e.path().filename().string()] = bytesOf(e.path());
+    ASSERT_EQ(first.size(), second.size());
+    for (const auto& [name, bytes] : first) EXPECT_TRUE(bytes == second[name]) << name << " differs";
+    EXPECT_EQ(runs_[2].exitCode, 0) << runs_[2].err;
+    EXPECT_NE(runs_[2].out.find(" 0 built"), std::string::npos) << runs_[2].out;
+}
+
+TEST_F(WholeRunAssets, StrokeFilesParseWithinThePlayersLimits) {
+    testing_support::RecordingReporter reporter;
+    std::vector<std::uint8_t> block(strokes::kStrokeBlockSize, 0);
+    strokes::StrokePool pools[3] = {strokes::StrokePool(3000), strokes::StrokePool(3000), strokes::StrokePool(3000)};
+    for (const std::string& name : pictureNames()) {
+        const std::vector<std::uint8_t> file = bytesOf(data() / name);
+        ASSERT_GE(file.size(), 12u) << name;
+        ASSERT_LT(file.size(), block.size()) << name;
+        std::fill(block.begin(), block.end(), 0);
+        std::copy(file.begin(), file.end(), block.begin());
+        strokes::MemoryReader reader(block.data(), static_cast<std::int32_t>(block.size()));
+        int drawn = 0;
+        for (strokes::StrokePool& pool : pools) {
+            pool.clear();
+            pool.readStrokeSet(reader);
+            for (int i = 0; i < pool.size(); ++i) drawn += pool.stroke(i).empty() ? 0 : 1;
+        }
+        EXPECT_GT(drawn, 0) << name;
+        EXPECT_EQ(reporter.count(), 0u) << name << ": " << (reporter.count() ? reporter.reports()[0].text : "");
+        reporter.clear();
+    }
+}
+
+TEST_F(WholeRunAssets, SoundsDecodeToTheirLengthsAndTheLoopsAreSeamless) {
+    std::unique_ptr<sound::SoundSystem> system;
+    ASSERT_EQ(sound::SoundSystem::create(&system), sound::Ok);
+    ASSERT_EQ(system->init(8, sound::OutputMode::Offline), sound::Ok);
+    const struct {
+        const char* file;
+        double minSeconds, maxSeconds;
+        bool loop;
+    } sounds[] = {
+        {"suhina.mp3", 10, 60, true},   {"henki.mp3", 30, 60, true},   {"exp.mp3", 2, 8, false},
+        {"naputus1a.mp3", 1, 5, false}, {"naputus2.mp3", 1, 5, false}, {"nature_1.mp3", 25, 35, false},
+        {"loveyou.mp3", 1, 6, false},   {"welove.mp3", 1, 6, false},
+    };
+    for (const auto& s : sounds) {
+        sound::Sound* loaded = nullptr;
+        ASSERT_EQ(system->createSound((data() / s.file).c_str(), &loaded), sound::Ok) << system->lastError();
+        const double seconds = static_cast<double>(loaded->frames()) / assets::kSampleRate;
+        EXPECT_GE(seconds, s.minSeconds) << s.file;
+        EXPECT_LE(seconds, s.maxSeconds) << s.file;
+        double peak = 0.0;
+        for (std::size_t i = 0; i < loaded->frames() * 2; ++i)
+            peak = std::max(peak, static_cast<double>(std::fabs(loaded->samples()[i])));
+        EXPECT_LT(peak, 0.5) << s.file << ": too loud to mix";
+        EXPECT_GT(peak, 0.05) << s.file << ": silent";
+        if (s.loop) {
+            const assets::SeamSteps steps = assets::seamSteps(loaded->samples(), loaded->frames());
+            EXPECT_LE(steps.wrap, steps.largestInside) << s.file;
+        }
+    }
+}
+
+TEST_F(WholeRunAssets, TexturesLoadAtTheirSizesAndTheBrushFadesOutBeforeItsBorder) {
+    const struct {
+        const char* file;
+        std::uint32_t width, height;
+    } textures[] = {{"canvas.jpg", 1024, 768}, {"brushA1.tga", 64, 64}, {"brushA2_small.tga", 32, 32},
+                    {"brush1.jpg", 64, 64}};
+    for (const auto& t : textures) {
+        gfx::TextureImage image;
+        std::string error;
+        ASSERT_TRUE(gfx::loadTextureFile((data() / t.file).c_str(), &image, &error)) << error;
+        EXPECT_EQ(image.width, t.width) << t.file;
+        EXPECT_EQ(image.height, t.height) << t.file;
+        if (std::string(t.file) == "brushA1.tga") {
+            for (std::uint32_t i = 0; i < 64; ++i) {
+                EXPECT_EQ(image.rgba[(0 * 64 + i) * 4 + 3], 0) << "top border " << i;
+                EXPECT_EQ(image.rgba[(i * 64 + 63) * 4 + 3], 0) << "right border " << i;
+            }
+            EXPECT_GT(image.rgba[(32 * 64 + 32) * 4 + 3], 128);  // the middle of the dab paints
+            EXPECT_GT(image.rgba[(32 * 64 + 32) * 4 + 0], 200);  // in a light colour
+        }
+    }
+}
+
+}  // namespace
