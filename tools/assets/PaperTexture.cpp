@@ -63,6 +63,28 @@ Image makePaper() {
     return paper;
 }
 
+Image titleOverPaper(const Image& paper) {
+    // The eight band colours the title scene blends from red to cream, and its black rays (their colour jitter
+    // lifts them to about 0.1).
+    static const double kBands[8][3] = {{214, 32, 50},   {219, 59, 68},   {224, 87, 87},   {229, 115, 106},
+                                        {234, 143, 125}, {239, 171, 143}, {244, 199, 162}, {249, 227, 181}};
+    constexpr double kRay = 25.0;
+    Image out(512, 256, 3);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const int band = std::clamp((y + 16) / 32, 0, 7);
+            // Rays from the burst's centre (154, 51) at every 2 pi / 14, 3 pixels wide.
+            const double angle = std::atan2(y - 51.0, x - 154.0);
+            const double nearest = std::round(angle / (2 * M_PI / 14)) * (2 * M_PI / 14);
+            const double off = std::hypot(x - 154.0, y - 51.0) * std::fabs(std::sin(angle - nearest));
+            const bool ray = off < 1.5;
+            const std::uint8_t* p = paper.at(x * paper.width / 512, y * paper.height / 256);
+            for (int c = 0; c < 3; ++c)
+                out.at(x, y)[c] = static_cast<std::uint8_t>(std::lround(shownOverPaper(ray ? kRay : kBands[band][c], p[c])));
+        }
+    return out;
+}
+
 PaperRange measurePaperRange(const Image& paper) {
     PaperRange range{};
     const std::size_t n = static_cast<std::size_t>(paper.width) * paper.height;

@@ -31,4 +31,8 @@ PaperRange measurePaperRange(const Image& paper);
 // The screen colour of canvas value `canvas` (0-255) over paper value `paper` (0-255), in bytes.
 double shownOverPaper(double canvas, double paper);
 
+// How the title scene's colour bands and black rays show over `paper`, as the screen shows the 512 x 256 canvas
+// (each canvas pixel over the paper pixel under it), for a preview.
+Image titleOverPaper(const Image& paper);
+
 }  // namespace assets

@@ -5,7 +5,7 @@
 
 namespace assets {
 
-Image cropView(const Image& photo, const View& view, int width, int height) {
+Image cropView(const Image& photo, const View& view, int width, int height, int maxTaps) {
     const double aspect = static_cast<double>(width) / height;
     const double widest = std::min<double>(photo.width, photo.height * aspect);
     const double cropW = widest / view.zoom, cropH = cropW / aspect;
@@ -14,7 +14,7 @@ Image cropView(const Image& photo, const View& view, int width, int height) {
     const double cy = std::clamp(view.y * photo.height, cropH / 2, photo.height - cropH / 2);
     const double left = cx - cropW / 2, top = cy - cropH / 2;
     const double scale = cropW / width;  // photo pixels per output pixel
-    const int taps = std::max(1, static_cast<int>(std::ceil(scale)));
+    const int taps = std::clamp(static_cast<int>(std::ceil(scale)), 1, maxTaps);
     Image out(width, height, 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -52,14 +52,16 @@ const Image* PictureFramer::photo(int index, std::string* error) {
     return &photos_.emplace(index, std::move(image)).first->second;
 }
 
-bool PictureFramer::frame(const Shot& shot, Image* out, std::string* error) {
+bool PictureFramer::frame(const Shot& shot, Image* out, std::string* error, bool sketch) {
     const Image* a = photo(shot.photoA, error);
     if (!a) return false;
-    Image image = cropView(*a, shot.viewA, kCanvasWidth, kCanvasHeight);
+    const int w = sketch ? kCanvasWidth / 4 : kCanvasWidth, h = sketch ? kCanvasHeight / 4 : kCanvasHeight;
+    const int taps = sketch ? 2 : 16;
+    Image image = cropView(*a, shot.viewA, w, h, taps);
     if (shot.photoB >= 0 && shot.blend > 0.0) {
         const Image* b = photo(shot.photoB, error);
         if (!b) return false;
-        const Image other = cropView(*b, shot.viewB, kCanvasWidth, kCanvasHeight);
+        const Image other = cropView(*b, shot.viewB, w, h, taps);
         for (std::size_t i = 0; i < image.pixels.size(); ++i)
             image.pixels[i] = static_cast<std::uint8_t>(
                 std::lround(image.pixels[i] * (1.0 - shot.blend) + other.pixels[i] * shot.blend));

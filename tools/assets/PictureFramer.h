@@ -19,7 +19,8 @@ inline constexpr int kCanvasHeight = 256;
 class PictureFramer {
 public:
     explicit PictureFramer(const ProductionPlan& plan) : plan_(plan) {}
-    bool frame(const Shot& shot, Image* out, std::string* error);
+    // The picture at the canvas's size; `sketch` makes a quick small one (128 x 64, few samples) for previews.
+    bool frame(const Shot& shot, Image* out, std::string* error, bool sketch = false);
 
 private:
     const Image* photo(int index, std::string* error);
@@ -27,7 +28,8 @@ private:
     std::map<int, Image> photos_;
 };
 
-// The crop of `photo` that `view` shows, resampled to width x height (area filter).
-Image cropView(const Image& photo, const View& view, int width, int height);
+// The crop of `photo` that `view` shows, resampled to width x height (an area filter of up to maxTaps^2
+// bilinear samples per pixel).
+Image cropView(const Image& photo, const View& view, int width, int height, int maxTaps = 16);
 
 }  // namespace assets

@@ -43,7 +43,7 @@ void addPictureRecipes(AssetBuilder* builder) {
                       for (const PlanSequence& sequence : loaded->plan.sequences)
                           for (std::size_t i = 0; i < sequence.shots.size(); ++i) {
                               SheetEntry entry{sequence.pictureName(static_cast<int>(i) + 1), {}};
-                              if (!framer.frame(sequence.shots[i], &entry.image, error)) return false;
+                              if (!framer.frame(sequence.shots[i], &entry.image, error, true)) return false;
                               entries.push_back(std::move(entry));
                           }
                       result->products.push_back({"previews/framing.png", encodePng(contactSheet(entries, 10, 128))});

@@ -31,12 +31,13 @@ void addDab(AssetBuilder* builder, const std::string& file, const std::string& p
 }  // namespace
 
 void addTextureRecipes(AssetBuilder* builder) {
-    builder->add({"canvas.jpg", Stage::Textures, {"Data/canvas.jpg", "previews/canvas.png"},
+    builder->add({"canvas.jpg", Stage::Textures, {"Data/canvas.jpg", "previews/canvas.png", "previews/title-over-paper.png"},
                   [](ContentHash*) {},
                   [](RecipeResult* result, std::string*) {
                       const Image paper = makePaper();
                       result->products.push_back({"Data/canvas.jpg", encodeJpeg(paper, 92)});
                       result->products.push_back({"previews/canvas.png", encodePng(paper)});
+                      result->products.push_back({"previews/title-over-paper.png", encodePng(titleOverPaper(paper))});
                       const PaperRange range = measurePaperRange(paper);
                       result->notes.push_back("paper: mean colour " + bytesText(range.meanPaper) +
                                               "; a canvas shows from " + bytesText(range.darkest) + " to " +
