@@ -5,15 +5,11 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "WordLines.h"
+
 namespace assets {
 
 namespace {
-
-bool number(const std::string& word, double* out) {
-    char* end = nullptr;
-    *out = std::strtod(word.c_str(), &end);
-    return !word.empty() && *end == '\0' && std::isfinite(*out);
-}
 
 bool range(const std::string& word, int* a, int* b) {
     int consumed = 0;
@@ -61,16 +57,9 @@ std::string PlanSequence::pictureName(int picture) const {
 bool parsePlan(const std::string& text, const std::string& fileName, ProductionPlan* out, std::string* error) {
     ProductionPlan plan;
     std::vector<std::vector<bool>> given;
-    std::istringstream lines(text);
-    std::string line;
-    int lineNumber = 0;
-    auto fail = [&](const std::string& what) {
-        // Line 0: a fault of the whole file, found at its end.
-        std::string where = fileName;
-        if (lineNumber > 0) where.append(":").append(std::to_string(lineNumber));
-        *error = where + ": " + what;
-        return false;
-    };
+    WordLines lines(text, fileName);
+    std::vector<std::string> w;
+    auto fail = [&](const std::string& what) { return lines.fail(what, error); };
     auto photoIndex = [&](const std::string& name) {
         for (std::size_t i = 0; i < plan.photos.size(); ++i)
             if (plan.photos[i].name == name) return static_cast<int>(i);
@@ -82,19 +71,12 @@ bool parsePlan(const std::string& text, const std::string& fileName, ProductionP
         if (w.size() < at + 4) return *why = "a photo and a view (x y zoom) are needed", false;
         *photo = photoIndex(w[at]);
         if (*photo < 0) return *why = "unknown photo " + w[at], false;
-        if (!number(w[at + 1], &view->x) || !number(w[at + 2], &view->y) || !number(w[at + 3], &view->zoom) ||
+        if (!parseNumber(w[at + 1], &view->x) || !parseNumber(w[at + 2], &view->y) || !parseNumber(w[at + 3], &view->zoom) ||
             view->x < 0 || view->x > 1 || view->y < 0 || view->y > 1 || view->zoom < 1 || view->zoom > 8)
             return *why = "a view is x and y from 0 to 1 and a zoom from 1 to 8", false;
         return true;
     };
-    while (std::getline(lines, line)) {
-        ++lineNumber;
-        const std::size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
-        if (w.empty()) continue;
+    while (lines.next(&w)) {
         std::string why;
         if (w[0] == "photo") {
             if (w.size() != 3) return fail("photo needs a name and a path");
@@ -104,7 +86,7 @@ bool parsePlan(const std::string& text, const std::string& fileName, ProductionP
             plan.photos.push_back({w[1], kPhotoRoot + w[2]});
         } else if (w[0] == "sequence") {
             double last = 0;
-            if (w.size() != 3 || !goodFormat(w[1]) || !number(w[2], &last) || last < 1 || last > 999 ||
+            if (w.size() != 3 || !goodFormat(w[1]) || !parseNumber(w[2], &last) || last < 1 || last > 999 ||
                 last != std::floor(last))
                 return fail("sequence needs a name format with one %i and a last picture number 1-999");
             PlanSequence sequence;
@@ -157,7 +139,6 @@ bool parsePlan(const std::string& text, const std::string& fileName, ProductionP
             return fail("unknown word " + w[0]);
         }
     }
-    lineNumber = 0;
     for (std::size_t s = 0; s < plan.sequences.size(); ++s)
         for (std::size_t p = 0; p < given[s].size(); ++p)
             if (!given[s][p])
