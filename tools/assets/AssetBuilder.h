@@ -5,7 +5,8 @@
 // What it does: runs a list of recipes; each recipe makes one or more files (a Data file and its previews) from
 // inputs it names, and is skipped when a stamp says its inputs have not changed since it last made its files and
 // they are still there. The builder's own program counts as an input of every recipe, so a rebuilt builder
-// remakes everything once. Stale recipes run side by side on up to 8 threads (a recipe must not touch another's
+// remakes everything once. Stages run in order (textures, sounds, pictures: the painter reads the brush and the
+// paper); within a stage, stale recipes run side by side on up to 8 threads (a recipe must not touch another's
 // state); the report keeps the recipes' order whatever finished first. Files are written to a temporary name and renamed; stamps are written last, so an
 // interrupted build redoes exactly what it did not finish. Every recipe is deterministic: the same inputs give
 // byte-identical files.
