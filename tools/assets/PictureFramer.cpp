@@ -5,16 +5,15 @@
 
 namespace assets {
 
-Image cropView(const Image& photo, const View& view, int width, int height, int maxTaps) {
-    const double aspect = static_cast<double>(width) / height;
+Image cropView(const Image& photo, const View& view, double aspect, int width, int height, int maxTaps) {
     const double widest = std::min<double>(photo.width, photo.height * aspect);
     const double cropW = widest / view.zoom, cropH = cropW / aspect;
     // The centre is kept far enough from the edges that the crop stays inside the photo.
     const double cx = std::clamp(view.x * photo.width, cropW / 2, photo.width - cropW / 2);
     const double cy = std::clamp(view.y * photo.height, cropH / 2, photo.height - cropH / 2);
     const double left = cx - cropW / 2, top = cy - cropH / 2;
-    const double scale = cropW / width;  // photo pixels per output pixel
-    const int taps = std::clamp(static_cast<int>(std::ceil(scale)), 1, maxTaps);
+    const double scaleX = cropW / width, scaleY = cropH / height;  // photo pixels per output pixel
+    const int taps = std::clamp(static_cast<int>(std::ceil(std::max(scaleX, scaleY))), 1, maxTaps);
     Image out(width, height, 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -22,8 +21,8 @@ Image cropView(const Image& photo, const View& view, int width, int height, int 
             for (int j = 0; j < taps; ++j)
                 for (int i = 0; i < taps; ++i) {
                     // Bilinear samples spread evenly over the output pixel's footprint.
-                    const double px = left + (x + (i + 0.5) / taps) * scale - 0.5;
-                    const double py = top + (y + (j + 0.5) / taps) * scale - 0.5;
+                    const double px = left + (x + (i + 0.5) / taps) * scaleX - 0.5;
+                    const double py = top + (y + (j + 0.5) / taps) * scaleY - 0.5;
                     const int x0 = std::clamp(static_cast<int>(std::floor(px)), 0, photo.width - 1);
                     const int y0 = std::clamp(static_cast<int>(std::floor(py)), 0, photo.height - 1);
                     const int x1 = std::min(x0 + 1, photo.width - 1), y1 = std::min(y0 + 1, photo.height - 1);
@@ -55,13 +54,13 @@ const Image* PictureFramer::photo(int index, std::string* error) {
 bool PictureFramer::frame(const Shot& shot, Image* out, std::string* error, bool sketch) {
     const Image* a = photo(shot.photoA, error);
     if (!a) return false;
-    const int w = sketch ? kCanvasWidth / 4 : kCanvasWidth, h = sketch ? kCanvasHeight / 4 : kCanvasHeight;
+    const int w = sketch ? 128 : kCanvasWidth, h = sketch ? 96 : kCanvasHeight;
     const int taps = sketch ? 2 : 16;
-    Image image = cropView(*a, shot.viewA, w, h, taps);
+    Image image = cropView(*a, shot.viewA, kScreenAspect, w, h, taps);
     if (shot.photoB >= 0 && shot.blend > 0.0) {
         const Image* b = photo(shot.photoB, error);
         if (!b) return false;
-        const Image other = cropView(*b, shot.viewB, w, h, taps);
+        const Image other = cropView(*b, shot.viewB, kScreenAspect, w, h, taps);
         for (std::size_t i = 0; i < image.pixels.size(); ++i)
             image.pixels[i] = static_cast<std::uint8_t>(
                 std::lround(image.pixels[i] * (1.0 - shot.blend) + other.pixels[i] * shot.blend));

@@ -9,7 +9,7 @@
 //   still N PHOTO VIEW                   picture N: one view
 //
 // A VIEW is three numbers: the centre's x and y as fractions of the photo (0..1) and a zoom (1 = the widest
-// 2:1 crop the photo has, 2 = half as wide). A glide eases in and out; a fade holds both views and blends
+// crop of the screen's 4:3 shape the photo has, 2 = half as wide). A glide eases in and out; a fade holds both views and blends
 // the photos in equal steps, neither end included. Every picture of a sequence is given exactly once.
 //
 // How it fails: `parsePlan` returns false with one message naming the file, the line and what is wrong.
