@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,7 +18,7 @@ bool parse(const std::string& text, ProductionPlan* plan, std::string* error) {
     return assets::parsePlan(text, "plan.txt", plan, error);
 }
 
-TEST(ProductionPlan, MovesEaseFromOneViewToTheOtherAndFadesBlendInEqualSteps) {
+TEST(ProductionPlan, MovesGoAtAnEvenPaceAndFadesBlendInEqualSteps) {
     ProductionPlan plan;
     std::string error;
     ASSERT_TRUE(parse(std::string(kPhotos) +
@@ -34,8 +35,8 @@ TEST(ProductionPlan, MovesEaseFromOneViewToTheOtherAndFadesBlendInEqualSteps) {
     EXPECT_DOUBLE_EQ(shots[0].viewA.zoom, 1.0);
     EXPECT_DOUBLE_EQ(shots[3].viewA.x, 0.8);
     EXPECT_DOUBLE_EQ(shots[3].viewA.zoom, 4.0);
-    EXPECT_GT(shots[1].viewA.x, 0.2);
-    EXPECT_LT(shots[1].viewA.x - 0.2, 0.8 - shots[2].viewA.x + 1e-12);  // symmetric easing
+    EXPECT_DOUBLE_EQ(shots[1].viewA.x, 0.4);
+    EXPECT_DOUBLE_EQ(shots[2].viewA.zoom, std::pow(4.0, 2.0 / 3.0));  // the zoom by equal ratios
     EXPECT_EQ(shots[1].photoB, -1);
     const double blends[] = {0.25, 0.5, 0.75};  // neither end of a fade is all one photo
     for (int i = 0; i < 3; ++i) {

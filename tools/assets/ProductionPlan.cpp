@@ -125,9 +125,8 @@ bool parsePlan(const std::string& text, const std::string& fileName, ProductionP
                 shot.viewA = from;
                 if (w[0] == "move" && count > 1) {
                     const double u = static_cast<double>(p - a) / (count - 1);
-                    const double eased = u * u * (3.0 - 2.0 * u);
-                    shot.viewA = {from.x + (to.x - from.x) * eased, from.y + (to.y - from.y) * eased,
-                                  from.zoom * std::pow(to.zoom / from.zoom, eased)};
+                    shot.viewA = {from.x + (to.x - from.x) * u, from.y + (to.y - from.y) * u,
+                                  from.zoom * std::pow(to.zoom / from.zoom, u)};
                 } else if (w[0] == "fade") {
                     shot.photoB = photoB;
                     shot.viewB = to;

@@ -4,13 +4,15 @@
 //
 //   photo NAME PATH                      a photo under /usr/share (a relative path, no "..")
 //   sequence FORMAT LAST                 e.g. "sequence kir%02i 58": pictures 1..LAST named with FORMAT
-//   move A-B PHOTO VIEW -> VIEW          pictures A..B: the camera glides from one view to the other
+//   move A-B PHOTO VIEW -> VIEW          pictures A..B: the camera moves from one view to the other
 //   fade A-B PHOTO VIEW -> PHOTO VIEW    pictures A..B: a cross-fade from one photo to the other
 //   still N PHOTO VIEW                   picture N: one view
 //
 // A VIEW is three numbers: the centre's x and y as fractions of the photo (0..1) and a zoom (1 = the widest
-// crop of the screen's 4:3 shape the photo has, 2 = half as wide). A glide eases in and out; a fade holds both views and blends
-// the photos in equal steps, neither end included. Every picture of a sequence is given exactly once.
+// crop of the screen's 4:3 shape the photo has, 2 = half as wide). A move goes at an even pace (in x, y and in
+// the zoom's ratio): each picture differs from the one before by as much, so each needs about as many new
+// strokes and shows about as long; a fade holds both views and blends the photos in equal steps, neither end
+// included. Every picture of a sequence is given exactly once.
 //
 // How it fails: `parsePlan` returns false with one message naming the file, the line and what is wrong.
 
