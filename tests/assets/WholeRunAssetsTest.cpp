@@ -56,56 +56,45 @@ std::vector<std::string> pictureNames() {
     return names;
 }
 
-// Built once for the whole suite: two builds from scratch and a third run over the first.
-class WholeRunAssets : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        first_ = std::make_unique<testing_support::ScratchDirectory>();
-        second_ = std::make_unique<testing_support::ScratchDirectory>();
-        runs_[0] = build(first_->path());
-        runs_[1] = build(second_->path());
-        runs_[2] = build(first_->path());
-    }
-    static void TearDownTestSuite() { first_.reset(), second_.reset(); }
-    static fs::path data() { return first_->path() / "Data"; }
-
-    static std::unique_ptr<testing_support::ScratchDirectory> first_, second_;
-    static ProgramRun runs_[3];
+// Two builds from scratch and a third run over the first. CTest runs every test in a process of its own, so the
+// builds are made once, in the one test that checks them.
+struct Builds {
+    testing_support::ScratchDirectory first, second;
+    ProgramRun runs[3];
+    fs::path data() const { return first.path() / "Data"; }
 };
-std::unique_ptr<testing_support::ScratchDirectory> WholeRunAssets::first_, WholeRunAssets::second_;
-ProgramRun WholeRunAssets::runs_[3];
 
-TEST_F(WholeRunAssets, BuildsEveryFileThePlayerLoads) {
-    ASSERT_EQ(runs_[0].exitCode, 0) << runs_[0].err;
+void checkEveryFileThePlayerLoadsIsThere(const Builds& b) {
+    ASSERT_EQ(b.runs[0].exitCode, 0) << b.runs[0].err;
     std::vector<std::string> files = {"canvas.jpg", "brushA1.tga", "brushA2_small.tga", "brush1.jpg", "font.txt",
                                       "suhina.mp3", "exp.mp3", "henki.mp3", "naputus1a.mp3", "naputus2.mp3",
                                       "nature_1.mp3", "loveyou.mp3", "welove.mp3"};
     for (const std::string& name : pictureNames()) files.push_back(name);
-    for (const std::string& file : files) EXPECT_TRUE(fs::is_regular_file(data() / file)) << file;
-    EXPECT_EQ(bytesOf(data() / "font.txt"), bytesOf(fs::path(TESSARY_ASSETS_DIR) / "font.txt"));
+    for (const std::string& file : files) EXPECT_TRUE(fs::is_regular_file(b.data() / file)) << file;
+    EXPECT_EQ(bytesOf(b.data() / "font.txt"), bytesOf(fs::path(TESSARY_ASSETS_DIR) / "font.txt"));
     gfx::TextureImage sheet;
     std::string error;
-    EXPECT_TRUE(gfx::loadTextureFile((first_->path() / "contact-sheet.png").c_str(), &sheet, &error)) << error;
+    EXPECT_TRUE(gfx::loadTextureFile((b.first.path() / "contact-sheet.png").c_str(), &sheet, &error)) << error;
 }
 
-TEST_F(WholeRunAssets, TwoBuildsAreByteIdenticalAndASecondRunBuildsNothing) {
-    ASSERT_EQ(runs_[1].exitCode, 0) << runs_[1].err;
+void checkTwoBuildsAreByteIdenticalAndASecondRunBuildsNothing(const Builds& b) {
+    ASSERT_EQ(b.runs[1].exitCode, 0) << b.runs[1].err;
     std::map<std::string, std::vector<std::uint8_t>> first, second;
-    for (const auto& e : fs::directory_iterator(data())) first[e.path().filename().string()] = bytesOf(e.path());
-    for (const auto& e : fs::directory_iterator(second_->path() / "Data"))
+    for (const auto& e : fs::directory_iterator(b.data())) first[e.path().filename().string()] = bytesOf(e.path());
+    for (const auto& e : fs::directory_iterator(b.second.path() / "Data"))
         second[e.path().filename().string()] = bytesOf(e.path());
     ASSERT_EQ(first.size(), second.size());
     for (const auto& [name, bytes] : first) EXPECT_TRUE(bytes == second[name]) << name << " differs";
-    EXPECT_EQ(runs_[2].exitCode, 0) << runs_[2].err;
-    EXPECT_NE(runs_[2].out.find(" 0 built"), std::string::npos) << runs_[2].out;
+    EXPECT_EQ(b.runs[2].exitCode, 0) << b.runs[2].err;
+    EXPECT_NE(b.runs[2].out.find(" 0 built"), std::string::npos) << b.runs[2].out;
 }
 
-TEST_F(WholeRunAssets, StrokeFilesParseWithinThePlayersLimits) {
+void checkStrokeFilesParseWithinThePlayersLimits(const Builds& b) {
     testing_support::RecordingReporter reporter;
     std::vector<std::uint8_t> block(strokes::kStrokeBlockSize, 0);
     strokes::StrokePool pools[3] = {strokes::StrokePool(3000), strokes::StrokePool(3000), strokes::StrokePool(3000)};
     for (const std::string& name : pictureNames()) {
-        const std::vector<std::uint8_t> file = bytesOf(data() / name);
+        const std::vector<std::uint8_t> file = bytesOf(b.data() / name);
         ASSERT_GE(file.size(), 12u) << name;
         ASSERT_LT(file.size(), block.size()) << name;
         std::fill(block.begin(), block.end(), 0);
@@ -123,7 +112,7 @@ TEST_F(WholeRunAssets, StrokeFilesParseWithinThePlayersLimits) {
     }
 }
 
-TEST_F(WholeRunAssets, SoundsDecodeToTheirLengthsAndTheLoopsAreSeamless) {
+void checkSoundsDecodeToTheirLengthsAndTheLoopsAreSeamless(const Builds& b) {
     std::unique_ptr<sound::SoundSystem> system;
     ASSERT_EQ(sound::SoundSystem::create(&system), sound::Ok);
     ASSERT_EQ(system->init(8, sound::OutputMode::Offline), sound::Ok);
@@ -138,7 +127,7 @@ TEST_F(WholeRunAssets, SoundsDecodeToTheirLengthsAndTheLoopsAreSeamless) {
     };
     for (const auto& s : sounds) {
         sound::Sound* loaded = nullptr;
-        ASSERT_EQ(system->createSound((data() / s.file).c_str(), &loaded), sound::Ok) << system->lastError();
+        ASSERT_EQ(system->createSound((b.data() / s.file).c_str(), &loaded), sound::Ok) << system->lastError();
         const double seconds = static_cast<double>(loaded->frames()) / assets::kSampleRate;
         EXPECT_GE(seconds, s.minSeconds) << s.file;
         EXPECT_LE(seconds, s.maxSeconds) << s.file;
@@ -154,7 +143,7 @@ TEST_F(WholeRunAssets, SoundsDecodeToTheirLengthsAndTheLoopsAreSeamless) {
     }
 }
 
-TEST_F(WholeRunAssets, TexturesLoadAtTheirSizesAndTheBrushFadesOutBeforeItsBorder) {
+void checkTexturesLoadAtTheirSizesAndTheBrushFadesOutBeforeItsBorder(const Builds& b) {
     const struct {
         const char* file;
         std::uint32_t width, height;
@@ -163,7 +152,7 @@ TEST_F(WholeRunAssets, TexturesLoadAtTheirSizesAndTheBrushFadesOutBeforeItsBorde
     for (const auto& t : textures) {
         gfx::TextureImage image;
         std::string error;
-        ASSERT_TRUE(gfx::loadTextureFile((data() / t.file).c_str(), &image, &error)) << error;
+        ASSERT_TRUE(gfx::loadTextureFile((b.data() / t.file).c_str(), &image, &error)) << error;
         EXPECT_EQ(image.width, t.width) << t.file;
         EXPECT_EQ(image.height, t.height) << t.file;
         if (std::string(t.file) == "brushA1.tga") {
@@ -175,6 +164,19 @@ TEST_F(WholeRunAssets, TexturesLoadAtTheirSizesAndTheBrushFadesOutBeforeItsBorde
             EXPECT_GT(image.rgba[(32 * 64 + 32) * 4 + 0], 200);  // in a light colour
         }
     }
+}
+
+TEST(WholeRunAssets, AQuickBuildHasEveryFileThePlayerLoadsAndTwoBuildsAreIdentical) {
+    Builds b;
+    b.runs[0] = build(b.first.path());
+    ASSERT_EQ(b.runs[0].exitCode, 0) << b.runs[0].err;
+    b.runs[1] = build(b.second.path());
+    b.runs[2] = build(b.first.path());
+    checkEveryFileThePlayerLoadsIsThere(b);
+    checkTwoBuildsAreByteIdenticalAndASecondRunBuildsNothing(b);
+    checkStrokeFilesParseWithinThePlayersLimits(b);
+    checkSoundsDecodeToTheirLengthsAndTheLoopsAreSeamless(b);
+    checkTexturesLoadAtTheirSizesAndTheBrushFadesOutBeforeItsBorder(b);
 }
 
 }  // namespace
