@@ -1,5 +1,9 @@
 #include "AssetBuilder.h"
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -18,6 +22,19 @@ void AssetBuilder::addCheck(Stage stage,
                             std::function<bool(std::vector<std::string>* notes, std::string* error)> check) {
     checks_.emplace_back(stage, std::move(check));
 }
+
+namespace {
+
+// Every recipe starts from the default floating-point state (round to nearest, no flushing of tiny values to
+// zero), whatever a library that ran before on the same worker thread left set: otherwise the same recipe could
+// compute different samples on different threads.
+void resetFloatingPoint() {
+#if defined(__SSE__)
+    _mm_setcsr(0x1F80);
+#endif
+}
+
+}  // namespace
 
 std::string AssetBuilder::stampPath(const std::string& name) const {
     return (fs::path(options_.outDir) / ".stamps" / (name + ".stamp")).string();
@@ -81,6 +98,7 @@ bool AssetBuilder::run() {
                 }
                 RecipeResult result;
                 std::string error;
+                resetFloatingPoint();
                 bool made = job.recipe->make(&result, &error);
                 for (const Product& product : result.products) {
                     if (!made) break;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace assets {
 
@@ -36,6 +37,10 @@ void silenceLog() {
 }  // namespace
 
 bool renderScoreLoop(const Score& score, const std::string& soundfont, Audio* out, std::string* error) {
+    // The synthesiser's library keeps process-wide state (its logging, tables it sets up on first use): one
+    // synthesiser at a time, so that two loops rendered side by side cannot disturb each other.
+    static std::mutex oneAtATime;
+    std::lock_guard<std::mutex> lock(oneAtATime);
     silenceLog();
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
     if (!settings) {
