@@ -122,14 +122,21 @@ bool AssetBuilder::run() {
         work();
         for (std::thread& worker : workers) worker.join();
 
+        bool stageOk = true;
         for (const Job& job : jobs) {
-            ok = ok && job.ok;
+            stageOk = stageOk && job.ok;
             built_ += job.fresh || !job.ok ? 0 : 1;
             report.insert(report.end(), job.notes.begin(), job.notes.end());
         }
+        ok = ok && stageOk;
         for (const auto& [checkStage, check] : checks_) {
             if (checkStage != stage) continue;
             progress.start("checks");
+            if (!stageOk) {
+                // They would only repeat the failure as missing files.
+                progress.finish("skipped: a recipe failed");
+                continue;
+            }
             std::string error;
             std::vector<std::string> notes;
             if (!check(&notes, &error)) {
