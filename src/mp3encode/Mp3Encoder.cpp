@@ -140,6 +140,8 @@ std::vector<std::uint8_t> encodeLoopMp3(const std::vector<float>& pcm, const Enc
     return mp3;
 }
 
+const char* encoderVersion() { return get_lame_version(); }
+
 bool readGaplessInfo(const std::vector<std::uint8_t>& mp3, int* delay, int* padding) {
     const std::size_t at = lameExtensionOffset(mp3);
     if (at == 0) return false;

@@ -37,6 +37,9 @@ inline constexpr std::size_t kLoopRollFrames = 1152;
 // One period of a loop (at least 2 x kLoopRollFrames frames); the info tag is always written.
 std::vector<std::uint8_t> encodeLoopMp3(const std::vector<float>& pcm, const EncodeOptions& options = {});
 
+// The encoder library's version, for callers that record what made their files.
+const char* encoderVersion();
+
 // The encoder delay and end padding an info tag announces (frames), or false when `mp3` has no LAME tag.
 bool readGaplessInfo(const std::vector<std::uint8_t>& mp3, int* delay, int* padding);
 

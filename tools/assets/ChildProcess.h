@@ -12,6 +12,9 @@ struct ChildResult {
     std::string message;   // when not ok: which program and why (its stderr, trimmed)
 };
 
+// The file `name` runs as, looked up on PATH as the child would be; empty when there is none.
+std::string findProgram(const std::string& name);
+
 // argv[0] is looked up on PATH. Standard input is /dev/null; standard output is discarded.
 ChildResult runChild(const std::vector<std::string>& argv);
 

@@ -36,6 +36,8 @@ void silenceLog() {
 
 }  // namespace
 
+std::string synthesiserVersion() { return fluid_version_str(); }
+
 bool renderScoreLoop(const Score& score, const std::string& soundfont, Audio* out, std::string* error) {
     // The synthesiser's library keeps process-wide state (its logging, tables it sets up on first use): one
     // synthesiser at a time, so that two loops rendered side by side cannot disturb each other.

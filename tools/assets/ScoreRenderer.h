@@ -20,5 +20,7 @@ namespace assets {
 inline constexpr const char* kGeneralMidiSoundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 
 bool renderScoreLoop(const Score& score, const std::string& soundfont, Audio* out, std::string* error);
+// The synthesiser library's version, for the stamps of what it renders.
+std::string synthesiserVersion();
 
 }  // namespace assets

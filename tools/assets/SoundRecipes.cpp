@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "ChildProcess.h"
 #include "Dsp.h"
 #include "OutputFile.h"
 #include "Score.h"
@@ -82,9 +83,10 @@ bool loadScore(const std::string& path, Score* score, std::string* error) {
     return parseScore(std::string(bytes.begin(), bytes.end()), path, score, error);
 }
 
-// The soundfont is large; its size and path stand for its contents.
+// The soundfont is large; its size and path stand for its contents. The synthesiser's version goes with it.
 void addSoundfont(ContentHash* hash) {
     struct stat info {};
+    hash->add(std::string_view(synthesiserVersion()));
     hash->add(std::string_view(kGeneralMidiSoundfont));
     hash->add(static_cast<std::int64_t>(stat(kGeneralMidiSoundfont, &info) == 0 ? info.st_size : -1));
 }
@@ -93,7 +95,7 @@ void addSound(AssetBuilder* builder, const std::string& name, std::function<void
               std::function<bool(Audio*, std::string*)> make, bool loop, double peak) {
     builder->add({name + ".mp3", Stage::Sounds, {"Data/" + name + ".mp3"},
                   [=](ContentHash* hash) {
-                      hash->add(peak);
+                      hash->add(peak).add(std::string_view(mp3encode::encoderVersion()));
                       if (inputs) inputs(hash);
                   },
                   [=](RecipeResult* result, std::string* error) {
@@ -104,9 +106,9 @@ void addSound(AssetBuilder* builder, const std::string& name, std::function<void
                   }});
 }
 
-std::string versionOf(const char* program) {
-    // The programs' packages are pinned by the distribution; their paths stand for them.
-    return std::string(program);
+// The voice programs are inputs of the voice cues: their files stand for their versions.
+void addVoicePrograms(ContentHash* hash) {
+    for (const char* program : {"espeak-ng", "sox"}) hash->addFile(findProgram(program));
 }
 
 bool decodeFile(const std::string& path, Audio* out, std::string* error) {
@@ -161,13 +163,13 @@ void addSoundRecipes(AssetBuilder* builder) {
              [](Audio* audio, std::string*) { return *audio = makeBrushTaps(202, 4, 2.4), true; }, false, kTapsPeak);
     addSound(builder, "nature_1", nullptr,
              [](Audio* audio, std::string*) { return *audio = makeNature(401, 30.0), true; }, false, kNaturePeak);
-    addSound(builder, "loveyou", [](ContentHash* h) { h->add(versionOf("espeak-ng")).add(versionOf("sox")); },
+    addSound(builder, "loveyou", addVoicePrograms,
              [=](Audio* audio, std::string* error) {
                  return makeVoiceCue("i love you", {{"en-us+f2", 45, 110, 0.0, 1.0}}, scratch + "-loveyou", audio,
                                      error);
              },
              false, kVoicePeak);
-    addSound(builder, "welove", [](ContentHash* h) { h->add(versionOf("espeak-ng")).add(versionOf("sox")); },
+    addSound(builder, "welove", addVoicePrograms,
              [=](Audio* audio, std::string* error) {
                  return makeVoiceCue("we love", {{"en-us+f2", 50, 105, 0.0, 0.8}, {"en-us+m3", 35, 105, 0.04, 0.7}},
                                      scratch + "-welove", audio, error);
