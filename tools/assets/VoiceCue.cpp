@@ -65,6 +65,14 @@ bool readWav(const std::vector<std::uint8_t>& bytes, Audio* out, std::string* er
 bool makeVoiceCue(const std::string& text, const std::vector<VoiceLayer>& layers, const std::string& scratchDir,
                   Audio* out, std::string* error) {
     std::filesystem::create_directories(scratchDir);
+    // The scratch folder goes whichever way this returns.
+    struct Remover {
+        const std::string& dir;
+        ~Remover() {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    } remover{scratchDir};
     Audio mix;
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const VoiceLayer& layer = layers[i];
@@ -94,8 +102,6 @@ bool makeVoiceCue(const std::string& text, const std::vector<VoiceLayer>& layers
         for (std::size_t f = 0; f < voice.samples.size(); ++f)
             mix.samples[offset * 2 + f] += static_cast<float>(voice.samples[f] * layer.gain);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(scratchDir, ignored);
     *out = std::move(mix);
     return true;
 }
