@@ -6,9 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/bootstrap.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target tessary >/dev/null
+cmake --build build -j"$(nproc)" --target tessary tessary-assets >/dev/null
+# The production's Data folder, built from the sources in assets/ into build/Data (a few minutes the first time;
+# afterwards only what changed is rebuilt).
+build/tessary-assets --out build
 
-# The production's own Data folder is not built yet: until it is, Data/ is the fixture production.
+# Until the player is pointed at build/Data, Data/ at the root is the fixture production.
 [ -e Data ] || ln -s tests/fixtures/Data Data
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/tessary "$@"

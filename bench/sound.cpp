@@ -7,11 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "mp3encode/Mp3Encoder.h"
 #include "sound/AudioFormat.h"
-#include "sound/LameEncoder.h"
 #include "sound/Mixer.h"
 #include "sound/Mp3Decoder.h"
 #include "sound/SoundSystem.h"
+#include "sound/TestSignals.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::vector<float> musicLike(int rate) {
 }
 
 void decode(benchmark::State& state, int rate) {
-    const std::vector<uint8_t> mp3 = sound_testing::encodeMp3(musicLike(rate), {rate, 2, true});
+    const std::vector<uint8_t> mp3 = mp3encode::encodeMp3(musicLike(rate), {rate, 2, true});
     for (auto _ : state) {
         sound::DecodedAudio audio;
         if (sound::decodeMp3(mp3.data(), mp3.size(), &audio, nullptr) != sound::Ok) state.SkipWithError("decode");
@@ -86,7 +87,7 @@ BENCHMARK(BM_Mix8Channels);
 
 // The same through the system, as capture drives it: one 60 fps video frame's share per call, with the lock.
 void BM_RenderFrames8Channels(benchmark::State& state) {
-    const std::vector<uint8_t> mp3 = sound_testing::encodeMp3(musicLike(44100), {44100, 2, true});
+    const std::vector<uint8_t> mp3 = mp3encode::encodeMp3(musicLike(44100), {44100, 2, true});
     std::unique_ptr<sound::SoundSystem> system;
     sound::SoundSystem::create(&system);
     system->init(100, sound::OutputMode::Offline);

@@ -12,8 +12,10 @@ packages=(
   libmpg123-dev libmp3lame-dev
   # image loading, the system font
   libstb-dev libturbojpeg0-dev fonts-liberation
-  # capture and asset building
-  ffmpeg espeak-ng sox
+  # capture and asset building: voices, music from a score (synthesiser and General MIDI soundfont)
+  ffmpeg espeak-ng sox libfluidsynth-dev fluid-soundfont-gm
+  # photos the pictures are painted from (read at asset-build time, never copied)
+  lxqt-themes mate-backgrounds
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb
 )

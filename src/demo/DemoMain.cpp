@@ -267,34 +267,15 @@ void DemoMain::updateFrame() {
 
 void DemoMain::composite() {
     DemoState& s = *state_;
-    s.compositeCanvas->beginPaint();
-    if (values_.compositeClearPending) {
-        if (gfx::Device* device = display::Display::getDevice())
-            device->clear(gfx::clearFlag::Target, 0x00000000u, 1.0f, 0);
-        values_.compositeClearPending = false;
-    }
-    surfaces::RenderPresets::setIdentityTransforms();
-    s.blendState.setTexture0(s.paintCanvas->texture());
     const auto g = static_cast<std::uint8_t>(255 - values_.fadeLevel);
-    s.brush->setColor(surfaces::Color::fromBytes(g, g, g, g), 0.0f);
-    // The reset inside forgets the stored texture without telling the device, so the quad below still
-    // samples the painting canvas bound above.
-    s.presets->useDefaultState();
-    s.blendState.setBlend(gfx::value::True, gfx::blend::SrcColor, gfx::blend::InvSrcColor);
-    s.blendState.setStage0(gfx::textureOp::Modulate, gfx::textureArg::Texture, gfx::textureArg::Diffuse);
-    s.brush->bind();
-    s.brush->draw();
-    s.compositeCanvas->endPaint();
+    s.presets->compositeCanvas(*s.paintCanvas, *s.compositeCanvas, g, values_.compositeClearPending);
+    values_.compositeClearPending = false;
 }
 
 void DemoMain::present() {
     DemoState& s = *state_;
     display::beginFrame();
-    s.presets->useDefaultState();
-    s.blendState.reset();
-    surfaces::RenderPresets::setIdentityTransforms();
-    s.presets->drawPaperQuad();
-    s.presets->drawCanvasQuad(*s.compositeCanvas);
+    s.presets->drawScreen(*s.compositeCanvas);
     if (options_.hud) drawHud();
     platform::tickFrameClock(clock_, platform::tickCount());
     display::endFrame();

@@ -7,8 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "sound/LameEncoder.h"
+#include "mp3encode/Mp3Encoder.h"
 #include "sound/SoundSystem.h"
+#include "sound/TestSignals.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(LiveOutput, DeviceCallbackPlaysSoundsToTheirEnd) {
     ASSERT_EQ(system->init(100), sound::Ok) << system->lastError();
     EXPECT_EQ(system->outputMode(), OutputMode::Live);
     EXPECT_EQ(system->outputDriver(), "dummy");
-    const std::vector<uint8_t> mp3 = sound_testing::encodeMp3(sound_testing::sine(4410, 441.0));
+    const std::vector<uint8_t> mp3 = mp3encode::encodeMp3(sound_testing::sine(4410, 441.0));
     sound::Sound* cue = nullptr;
     ASSERT_EQ(system->createSoundFromMemory("cue", mp3.data(), mp3.size(), &cue), sound::Ok);
     sound::Channel channel;
@@ -83,7 +84,7 @@ TEST(LiveOutput, NoSoundCardSaysSoOnceAndFallsBackToSilence) {
     EXPECT_EQ(count(said, "\n"), 1u) << said;
     EXPECT_EQ(system->outputDriver(), "dummy");
     // Time still passes: a short cue ends.
-    const std::vector<uint8_t> mp3 = sound_testing::encodeMp3(sound_testing::sine(2000, 441.0));
+    const std::vector<uint8_t> mp3 = mp3encode::encodeMp3(sound_testing::sine(2000, 441.0));
     sound::Sound* cue = nullptr;
     ASSERT_EQ(system->createSoundFromMemory("cue", mp3.data(), mp3.size(), &cue), sound::Ok);
     sound::Channel channel;

@@ -4,17 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "mp3encode/Mp3Encoder.h"
 #include "sound/AudioFormat.h"
-#include "sound/LameEncoder.h"
 #include "sound/Mp3Decoder.h"
 #include "sound/NotMp3.h"
+#include "sound/TestSignals.h"
 
 namespace {
 
 using sound::DecodedAudio;
 using sound::decodeMp3;
-using sound_testing::EncodeOptions;
-using sound_testing::encodeMp3;
+using mp3encode::EncodeOptions;
+using mp3encode::encodeMp3;
 using sound_testing::sine;
 using sound_testing::sweep;
 using sound_testing::cut;

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "mp3encode/Mp3Encoder.h"
 #include "sound/AudioFormat.h"
-#include "sound/LameEncoder.h"
 #include "sound/NotMp3.h"
 #include "sound/SoundSystem.h"
 #include "sound/TempFiles.h"
+#include "sound/TestSignals.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ using sound::Channel;
 using sound::OutputMode;
 using sound::Sound;
 using sound::SoundSystem;
-using sound_testing::EncodeOptions;
-using sound_testing::encodeMp3;
+using mp3encode::EncodeOptions;
+using mp3encode::encodeMp3;
 using sound_testing::sine;
 using sound_testing::TempDir;
 

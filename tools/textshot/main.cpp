@@ -23,9 +23,8 @@
 
 #include "display/BlendState.h"
 #include "display/Display.h"
+#include "display/OffscreenDisplay.h"
 #include "font/StrokeFontWriter.h"
-#include "gfx/GlDriver.h"
-#include "platform/Window.h"
 #include "strokes/FileReader.h"
 #include "surfaces/Brush.h"
 #include "surfaces/Canvas.h"
@@ -218,21 +217,11 @@ bool writeCanvas(gfx::Device& device, gfx::TextureId texture, const Options& o) 
 }
 
 int render(const Options& o) {
-    platform::WindowOptions windowOptions;
-    windowOptions.title = "tessary-textshot";
-    windowOptions.hidden = true;
-    std::string error;
-    std::unique_ptr<platform::Window> window = platform::Window::create(windowOptions, &error);
-    if (!window) {
-        std::fprintf(stderr, "tessary-textshot: no window: %s\n", error.c_str());
-        return 1;
-    }
-    display::Display::attachDriver(std::make_unique<gfx::GlDriver>(window->sdl()));
-    display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
-    gfx::Device* device = display::Display::hasDevice() ? display::Display::getDevice() : nullptr;
+    display::OffscreenDisplay screen("tessary-textshot");
+    gfx::Device* device = screen.ok() ? &screen.device() : nullptr;
     int status = 1;
     if (!device) {
-        std::fprintf(stderr, "tessary-textshot: no graphics device\n");
+        std::fprintf(stderr, "tessary-textshot: %s\n", screen.error().c_str());
     } else {
         // Scoped so that everything made on the device goes before the device does.
         display::BlendState blendState;
@@ -272,8 +261,6 @@ int render(const Options& o) {
         }
         if (set.brushTexture != gfx::TextureId::None) device->release(set.brushTexture);
     }
-    display::releaseDisplay();
-    window.reset();
     return status;
 }
 
@@ -282,6 +269,5 @@ int render(const Options& o) {
 int main(int argc, char** argv) {
     Options options;
     if (const int code = parseArguments(argc, argv, &options); code >= 0) return code;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     return render(options);
 }
