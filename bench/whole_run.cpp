@@ -131,7 +131,7 @@ void wholeRun(benchmark::State& state) {
         demo::DemoMain demo(frameClock, sounds.get());
         demo.createDemo();
         platform::tickFrameClock(frameClock, platform::tickCount());
-        demo.playSound(2);
+        demo.playSound(demo::kBackgroundSound);
         demo.startScene(demo::SceneKind::OpeningSequence);
         while (!demo.quitRequested() && !platform::quitPosted()) {
             const demo::SceneKind scene = demo.values().sceneKind;

@@ -156,7 +156,7 @@ int runPlayer(const Options& options) {
     demo.createDemo();
     blackFrame();
     platform::tickFrameClock(clock, platform::tickCount());
-    demo.playSound(2);
+    demo.playSound(demo::kBackgroundSound);
     demo.startScene(demo::SceneKind::OpeningSequence);
 
     Pacer pacer;

@@ -64,7 +64,8 @@ void playStrokeFrame(StrokePlayback& playback, bool openingSequence) {
     }
     playback.fileLoaded = false;
     ++playback.frameIndex;
-    if (openingSequence && playback.frameIndex == kOpeningCueFrame) playback.sounds.playSound(kOpeningCueSound);
+    if (openingSequence && playback.frameIndex == kOpeningCueFrame)
+        playback.sounds.playSound(playback.openingCueSound);
     playback.parsePending = true;
     if (static_cast<std::int64_t>(playback.frameIndex) > static_cast<std::int64_t>(playback.lastFrame)) {
         --playback.frameIndex;

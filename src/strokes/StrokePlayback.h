@@ -32,9 +32,8 @@ protected:
     ~SoundCue() = default;
 };
 
-// The opening sequence plays this sound when it reaches this picture.
+// The opening sequence plays its cue sound when it reaches this picture.
 constexpr int kOpeningCueFrame = 49;
-constexpr int kOpeningCueSound = 4;
 
 // What playback reads and writes, borrowed from its owner (the demo state, the scene settings in force, the
 // director's values and the clock). Build it once: the references follow the owner's values.
@@ -53,6 +52,7 @@ struct StrokePlayback {
     bool& sceneFinished;             // raised after the last picture completes
     const platform::FrameClock& clock;
     SoundCue& sounds;
+    int openingCueSound;             // the sound (an index of the owner's sound table) played at kOpeningCueFrame
 };
 
 // Longest base name and path, in characters (the rest is cut).

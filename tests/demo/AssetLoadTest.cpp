@@ -73,7 +73,8 @@ TEST(AssetLoad, TheTwoBackgroundSoundsLoopAndTheCuesPlayOnce) {
     demo_testing::DirectorRig rig;
     for (int i = 0; i < demo::kSoundCount; ++i) {
         ASSERT_NE(rig.state().sounds[i], nullptr) << i;
-        EXPECT_EQ(rig.state().sounds[i]->loopCount(), i == 0 || i == 2 ? -1 : 0) << i;
+        const bool loops = i == demo::kTitleLoopSound || i == demo::kBackgroundSound;
+        EXPECT_EQ(rig.state().sounds[i]->loopCount(), loops ? -1 : 0) << i;
     }
 }
 

@@ -21,7 +21,7 @@ struct RunResult {
 // the shell does (background sound, opening sequence, one frame per pass until the director quits).
 RunResult playFixture() {
     demo_testing::DirectorRig rig;
-    rig.demo->playSound(2);
+    rig.demo->playSound(demo::kBackgroundSound);
     rig.demo->startScene(SceneKind::OpeningSequence);
     RunResult result;
     while (!rig.demo->quitRequested() && !platform::quitPosted() && rig.demo->values().frameCount < 20000)

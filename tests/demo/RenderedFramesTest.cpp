@@ -31,7 +31,7 @@ TEST(WholeRunRendering, EachSceneLeavesPaintOverThePaper) {
     demo::DemoMain& demo = *offline.demo;
     platform::FrameClock& clock = offline.clock;
     platform::tickFrameClock(clock, platform::tickCount());
-    demo.playSound(2);
+    demo.playSound(demo::kBackgroundSound);
     demo.startScene(SceneKind::OpeningSequence);
 
     std::uint32_t paperWidth = 0;

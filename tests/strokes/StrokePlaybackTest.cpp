@@ -72,9 +72,10 @@ struct StrokePlayback : ::testing::Test, PaintingFixture {
     std::uint8_t strokeAlpha = 230;
     bool sceneFinished = false;
     bool openingSequence = true;
+    static constexpr int kCueSound = 4;
     strokes::StrokePlayback playback{painting,  paintCanvas,   frameIndex,   parsePending, fileLoaded,
                                      loadTime,  block.data(),  nameFormat,   minFrameTime, lastFrame,
-                                     strokeAlpha, sceneFinished, clock,      cues};
+                                     strokeAlpha, sceneFinished, clock,      cues,         kCueSound};
 };
 
 TEST(PictureFilePath, FormatsTheFrameNameIntoTheDataFolder) {
@@ -178,7 +179,7 @@ TEST_F(StrokePlayback, OpeningSoundPlaysOnceWhenTheOpeningSequenceReachesItsCueP
         bool opening;
         std::vector<int> played;
     };
-    for (const Case& c : {Case{true, {4}}, Case{false, {}}}) {
+    for (const Case& c : {Case{true, {kCueSound}}, Case{false, {}}}) {
         cues.played.clear();
         openingSequence = c.opening;
         minFrameTime = 0;
