@@ -11,6 +11,7 @@
 
 #include "app/AboutBox.h"
 #include "app/AppIcon.h"
+#include "app/SoundStartup.h"
 #include "app/WindowEvents.h"
 #include "demo/DemoMain.h"
 #include "display/Display.h"
@@ -19,6 +20,7 @@
 #include "platform/MessageBoxReporter.h"
 #include "platform/QuitRequest.h"
 #include "platform/Reporter.h"
+#include "platform/ShownPath.h"
 #include "platform/TickCount.h"
 #include "platform/Window.h"
 #include "sound/SoundSystem.h"
@@ -29,10 +31,8 @@ namespace {
 
 constexpr const char* kWindowTitle = "Zalte";
 constexpr const char* kApplicationName = "TESSARY";
-constexpr int kSoundChannels = 100;
 constexpr std::uint32_t kStartPauseMs = 200;
 constexpr std::uint32_t kVirtualClockStart = 3'600'000;  // ms: a tick count that is large, as uptimes are
-constexpr int ExitNoSound = 255;
 constexpr double kPacedFrameSeconds = 1.0 / 60.0;
 
 bool hasDisplay() {
@@ -84,6 +84,7 @@ int runPlayer(const Options& options) {
                      std::strerror(errno));
         return platform::ExitError;
     }
+    platform::setDataFolderAsGiven(options.dataDir);
     // Without a Data folder nothing can play: say so once instead of reporting every missing asset.
     if (access("Data", F_OK) != 0) {
         char cwd[4096];
@@ -135,14 +136,8 @@ int runPlayer(const Options& options) {
     blackFrame();
     blackFrame();
 
-    std::unique_ptr<sound::SoundSystem> soundSystem;
-    if (sound::SoundSystem::create(&soundSystem) != sound::Ok) {
-        platform::reporter().show("FMOD error!", "Can not create system.");
-        display::releaseDisplay();
-        return ExitNoSound;
-    }
-    if (soundSystem->init(kSoundChannels, sound::OutputMode::Live) != sound::Ok) {
-        platform::reporter().show("FMOD error!", "Can not init.");
+    std::unique_ptr<sound::SoundSystem> soundSystem = startSoundSystem(options.quiet);
+    if (!soundSystem) {
         display::releaseDisplay();
         return ExitNoSound;
     }

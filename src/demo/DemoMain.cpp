@@ -1,9 +1,12 @@
 #include "demo/DemoMain.h"
 
 #include <cstdio>
+#include <string>
 
 #include "display/Assertion.h"
 #include "display/Display.h"
+#include "gfx/TextureFile.h"
+#include "platform/ShownPath.h"
 #include "platform/TickCount.h"
 #include "sound/SoundSystem.h"
 
@@ -43,12 +46,13 @@ DemoMain::~DemoMain() { destroyDemo(); }
 
 void DemoMain::loadTexture(const char* file, OwnedTexture& texture) {
     gfx::Device* device = display::Display::getDevice();
-    if (!device || gfx::failed(device->createTextureFromFile(file, texture.out()))) {
-        texture.id = gfx::TextureId::None;
-        char message[160];
-        std::snprintf(message, sizeof message, "Could not load %s: missing or not a readable picture.", file);
-        TESSARY_REPORT(message);
-    }
+    if (device && gfx::succeeded(device->createTextureFromFile(file, texture.out()))) return;
+    texture.id = gfx::TextureId::None;
+    // The device only says that it failed; the file itself tells why.
+    std::string why = "there is no graphics device";
+    gfx::TextureImage image;
+    if (device && gfx::loadTextureFile(file, &image, &why)) why = "the graphics device could not make a texture of it";
+    TESSARY_REPORT(("Could not load " + platform::quotedPath(file) + ": " + why + ".").c_str());
 }
 
 void DemoMain::createDemo() {
@@ -106,7 +110,7 @@ void DemoMain::loadSound(const char* file, int index) {
         return;
     }
     sound::Sound* created = nullptr;
-    if (soundSystem_->createSound(file, &created) != sound::Ok) {
+    if (soundSystem_->createSound(file, &created, platform::shownPath(file).c_str()) != sound::Ok) {
         TESSARY_REPORT(soundSystem_->lastError().c_str());
         created = nullptr;
     }
@@ -115,8 +119,13 @@ void DemoMain::loadSound(const char* file, int index) {
 
 void DemoMain::playSound(int index) {
     if (!state_ || !soundSystem_) return;
-    if (soundSystem_->playSound(state_->sounds[index], &state_->channels[index]) != sound::Ok)
+    if (soundSystem_->playSound(state_->sounds[index], &state_->channels[index]) == sound::Ok) return;
+    if (state_->sounds[index] == nullptr) {
+        // Its load failed and was reported; say which file each play misses.
+        TESSARY_REPORT(("cannot play " + platform::quotedPath(kSoundFiles[index].path) + ": it did not load").c_str());
+    } else {
         TESSARY_REPORT(soundSystem_->lastError().c_str());
+    }
 }
 
 void DemoMain::startScene(SceneKind kind) {

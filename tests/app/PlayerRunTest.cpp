@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/EnvironmentVariable.h"
+#include "support/FixtureWithout.h"
 #include "support/RunProgram.h"
-#include "support/ScratchDirectory.h"
+#include "support/WorkingDirectory.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testing_support::builtProgram;
 using testing_support::runProgram;
 
@@ -61,14 +60,8 @@ TEST(PlayerRun, BadStartsSayWhyAndExitWithTheirCode) {
 }
 
 TEST(PlayerRun, NoWindowIsAnErrorThatSaysWhy) {
-    const char* previous = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = previous ? previous : "";
-    setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+    testing_support::EnvironmentVariable video("SDL_VIDEODRIVER", "no-such-video-driver");
     const auto run = runProgram({builtProgram("tessary"), "--window", "--data", kFixtures});
-    if (previous)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("Could not open the window"), std::string::npos) << run.err;
 }
@@ -82,15 +75,44 @@ TEST(PlayerRun, HelpAndVersion) {
     EXPECT_EQ(version.out, "Tessary Version 1.0\n");
 }
 
-TEST(PlayerRun, MissingFontIsReportedAndEndsTheRunWithAnError) {
-    testing_support::ScratchDirectory dir;
-    fs::create_directories(dir.path() / "Data");
-    for (const auto& entry : fs::directory_iterator(kFixtures + "/Data"))
-        if (entry.path().filename() != "font.txt")
-            fs::create_symlink(entry.path(), dir.path() / "Data" / entry.path().filename());
-    const auto run = runProgram({builtProgram("tessary"), "--window", "--data", dir.path().string(), "--frames", "300"});
+TEST(PlayerRun, MissingFontIsReportedWithItsPathAndWhyAndEndsTheRunWithAnError) {
+    testing_support::FixtureWithout fixture({"font.txt"});
+    const auto run = runProgram({builtProgram("tessary"), "--window", "--data", fixture.path().string(), "--frames",
+                                 "300"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("FileReader::open: Error opening file"), std::string::npos) << run.err;
+    const std::string expected = "FileReader::open: Error opening file \"" + fixture.path().string() +
+                                 "/Data/font.txt\": No such file or directory\n";
+    EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+}
+
+TEST(PlayerRun, MissingPictureIsReportedWithItsPathAsGivenUnderDataAndEndsTheRunWithAnError) {
+    testing_support::FixtureWithout fixture({"kir03.stroke"}, "prod");
+    testing_support::WorkingDirectory cwd(fixture.root());
+    const auto run = runProgram({builtProgram("tessary"), "--window", "--data", "prod/", "--fps", "60", "--quiet"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("FileReader::open: Error opening file \"prod/Data/kir03.stroke\": No such file or "
+                           "directory\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Data//"), std::string::npos) << run.err;
+}
+
+TEST(PlayerRun, QuietSilencesTheNoSoundCardWarningAndTheSummary) {
+    testing_support::EnvironmentVariable audio("SDL_AUDIODRIVER", "no-such-audio-driver");
+    testing_support::EnvironmentVariable video("SDL_VIDEODRIVER", "offscreen");  // no display server to complain
+    const std::vector<std::string> argv{builtProgram("tessary"), "--window", "--data", kFixtures, "--fps", "60",
+                                        "--frames", "3"};
+    const auto loud = runProgram(argv);
+    EXPECT_EQ(loud.exitCode, 0) << loud.err;
+    EXPECT_NE(loud.err.find("sound: no sound card"), std::string::npos) << loud.err;
+    EXPECT_NE(loud.out.find("total frames 3"), std::string::npos) << loud.out;
+
+    std::vector<std::string> quietArgv = argv;
+    quietArgv.push_back("--quiet");
+    const auto quiet = runProgram(quietArgv);
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, "");
 }
 
 }  // namespace

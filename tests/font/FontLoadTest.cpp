@@ -288,7 +288,7 @@ TEST_F(FontLoad, MissingFileShowsTheBoxRequestsQuitAndLeavesEveryGlyphEmpty) {
     writer.load();
     ASSERT_EQ(reporter.count(), 1u);
     EXPECT_EQ(reporter.reports()[0].caption, "FileReader::open");
-    EXPECT_EQ(reporter.reports()[0].text, "Error opening file");
+    EXPECT_EQ(reporter.reports()[0].text, "Error opening file \"Data/font.txt\": No such file or directory");
     EXPECT_TRUE(platform::quitPosted());
     EXPECT_TRUE(allEmptyBut(writer, ""));
 }

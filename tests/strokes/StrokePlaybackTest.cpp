@@ -217,7 +217,8 @@ TEST_F(StrokePlayback, MissingFileAsksToQuitAndRepaintsWhatTheBlockHeld) {
     EXPECT_EQ(frame(), 8u);  // kir02 is missing: the block still holds kir01
     ASSERT_GE(display.reporter().count(), 1u);
     EXPECT_EQ(display.reporter().reports()[0].caption, "FileReader::open");
-    EXPECT_EQ(display.reporter().reports()[0].text, "Error opening file");
+    EXPECT_EQ(display.reporter().reports()[0].text,
+              "Error opening file \"Data/kir02.stroke\": No such file or directory");
     EXPECT_TRUE(platform::quitPosted());
     EXPECT_EQ(platform::quitExitCode(), platform::ExitError);
     EXPECT_EQ(loadTime, 777u);
