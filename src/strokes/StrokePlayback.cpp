@@ -19,10 +19,7 @@ constexpr int kPaintedLevels[] = {3, 2, 1};
 void pictureFilePath(const std::array<char, 128>& nameFormat, std::int32_t frameIndex, char* path) {
     const bool terminated = std::memchr(nameFormat.data(), 0, nameFormat.size()) != nullptr;
     char name[kMaxPictureName + 1];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     std::snprintf(name, sizeof name, terminated ? nameFormat.data() : "", frameIndex);
-#pragma GCC diagnostic pop
     std::snprintf(path, kMaxPicturePath + 1, "%s%s.stroke", "Data//", name);
 }
 
