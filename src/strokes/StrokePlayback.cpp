@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/Assertion.h"
 #include "strokes/FileReader.h"
 #include "strokes/MemoryReader.h"
 #include "strokes/StrokePool.h"
@@ -45,6 +46,7 @@ void playStrokeFrame(StrokePlayback& playback, bool openingSequence) {
     for (const int level : kPaintedLevels) {
         StrokePool* pool = painting.levelPools[level];
         if (playback.parsePending && pool) {
+            const display::ReadingFile reading(path);  // the parse's reports name the picture's file
             pool->clear();
             pool->readStrokeSet(block);
         }

@@ -7,9 +7,9 @@
 // (no file access); otherwise the next picture is due, and after the sequence's last picture the scene is
 // reported finished (and that last picture keeps being loaded and painted while the scene goes on calling).
 //
-// How it fails: a file that cannot be opened shows "Error opening file" and requests the quit; playback then
-// goes on as if it had loaded, parsing what the block held before. Damaged files are reported by the readers and
-// parsed as far as they go.
+// How it fails: a file that cannot be opened shows "Error opening file" with its path and why, and requests the
+// quit; playback then goes on as if it had loaded, parsing what the block held before. Damaged files are reported
+// by the readers (each report naming the file) and parsed as far as they go.
 //
 // Per frame nothing is allocated (unless a stroke has more than 256 points, which grows that stroke once).
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FontFiles.h"
+#include "display/Assertion.h"
 #include "font/StrokeFontWriter.h"
 #include "platform/QuitRequest.h"
 #include "strokes/Reader.h"
@@ -219,6 +220,17 @@ TEST_F(FontLoad, HeaderWithoutGlyphEntrySkipsItsBlock) {
         EXPECT_TRUE(allEmptyBut(font, "b"));
         EXPECT_EQ(filledStrokes(*font.glyph('b')), 1);
     }
+}
+
+TEST_F(FontLoad, ABadHeaderInThePlayersFontFileIsReportedNamingTheFile) {
+    ScratchDirectory dir;
+    dir.writeFont(crlf({"A", "*", ".", "b", "*", ".", "!"}));
+    writer.load();
+    EXPECT_EQ(reporter.assertMessages(), std::vector<std::string>{"(reading \"Data/font.txt\")"});
+    EXPECT_EQ(filledStrokes(*writer.glyph('b')), 1);
+    // Reports after the load name no file.
+    display::reportAssertion("later", "font/StrokeFontWriter.cpp", 1);
+    EXPECT_EQ(reporter.assertMessages().back(), "later");
 }
 
 TEST_F(FontLoad, EmptyHeaderLineIsReportedAndItsBlockSkipped) {

@@ -159,7 +159,7 @@ TEST_F(StrokePlayback, ManyStrokesNeedSeveralCallsAndThenTheTimeCheck) {
     }
 }
 
-TEST_F(StrokePlayback, EmptyRecordsDoNotDelayCompletion) {
+TEST_F(StrokePlayback, EmptyRecordsDoNotDelayCompletionAndTheirReportNamesTheFile) {
     minFrameTime = 0;
     std::filesystem::create_directories(dir.path() / "Data");
     StrokeSet level3 = strokesOf(1);
@@ -171,7 +171,8 @@ TEST_F(StrokePlayback, EmptyRecordsDoNotDelayCompletion) {
     dir.write("Data/kir01.stroke", bytes);
     EXPECT_EQ(frame(), 4u);
     EXPECT_EQ(frameIndex, 2);
-    EXPECT_EQ(display.reporter().assertMessages(), std::vector<std::string>{""});
+    EXPECT_EQ(display.reporter().assertMessages(), std::vector<std::string>{"(reading \"Data/kir01.stroke\")"});
+    EXPECT_NE(display.reporter().reports()[0].text.find("File : strokes/Stroke.cpp"), std::string::npos);
 }
 
 TEST_F(StrokePlayback, OpeningSoundPlaysOnceWhenTheOpeningSequenceReachesItsCuePicture) {
