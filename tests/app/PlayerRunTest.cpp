@@ -86,32 +86,45 @@ TEST(PlayerRun, MissingFontIsReportedWithItsPathAndWhyAndEndsTheRunWithAnError) 
 }
 
 TEST(PlayerRun, MissingPictureIsReportedWithItsPathAsGivenUnderDataAndEndsTheRunWithAnError) {
-    testing_support::FixtureWithout fixture({"kir03.stroke"}, "prod");
+    testing_support::FixtureWithout fixture({"kir01.stroke"}, "prod");
     testing_support::WorkingDirectory cwd(fixture.root());
-    const auto run = runProgram({builtProgram("tessary"), "--window", "--data", "prod/", "--fps", "60", "--quiet"});
+    const auto run = runProgram({builtProgram("tessary"), "--window", "--data", "prod/", "--frames", "300"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("FileReader::open: Error opening file \"prod/Data/kir03.stroke\": No such file or "
+    EXPECT_NE(run.err.find("FileReader::open: Error opening file \"prod/Data/kir01.stroke\": No such file or "
                            "directory\n"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("Data//"), std::string::npos) << run.err;
 }
 
-TEST(PlayerRun, QuietSilencesTheNoSoundCardWarningAndTheSummary) {
+TEST(PlayerRun, QuietSilencesTheNoSoundCardWarning) {
     testing_support::EnvironmentVariable audio("SDL_AUDIODRIVER", "no-such-audio-driver");
     testing_support::EnvironmentVariable video("SDL_VIDEODRIVER", "offscreen");  // no display server to complain
-    const std::vector<std::string> argv{builtProgram("tessary"), "--window", "--data", kFixtures, "--fps", "60",
-                                        "--frames", "3"};
+    const std::vector<std::string> argv{builtProgram("tessary"), "--window", "--data", kFixtures, "--frames", "3"};
     const auto loud = runProgram(argv);
     EXPECT_EQ(loud.exitCode, 0) << loud.err;
     EXPECT_NE(loud.err.find("sound: no sound card"), std::string::npos) << loud.err;
-    EXPECT_NE(loud.out.find("total frames 3"), std::string::npos) << loud.out;
 
     std::vector<std::string> quietArgv = argv;
     quietArgv.push_back("--quiet");
     const auto quiet = runProgram(quietArgv);
     EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
     EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, "");
+}
+
+// On the virtual clock the player prints a summary of the scenes; --quiet leaves it out. (A whole-run suite: the
+// sanitizer pass leaves it out, see test.sh.)
+TEST(WholeRunPlayer, QuietLeavesOutTheSummary) {
+    const std::vector<std::string> argv{builtProgram("tessary"), "--window", "--data", kFixtures,
+                                        "--fps", "60", "--frames", "3"};
+    const auto loud = runProgram(argv);
+    EXPECT_EQ(loud.exitCode, 0) << loud.err;
+    EXPECT_NE(loud.out.find("total frames 3"), std::string::npos) << loud.out;
+    std::vector<std::string> quietArgv = argv;
+    quietArgv.push_back("--quiet");
+    const auto quiet = runProgram(quietArgv);
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
     EXPECT_EQ(quiet.out, "");
 }
 
