@@ -97,35 +97,36 @@ TEST(PlayerRun, MissingPictureIsReportedWithItsPathAsGivenUnderDataAndEndsTheRun
     EXPECT_EQ(run.err.find("Data//"), std::string::npos) << run.err;
 }
 
+// The player run twice with `args`: as given, then with --quiet. Both must end well.
+struct LoudAndQuiet {
+    testing_support::ProgramRun loud, quiet;
+};
+LoudAndQuiet runLoudAndQuiet(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{builtProgram("tessary"), "--window", "--data", kFixtures};
+    argv.insert(argv.end(), args.begin(), args.end());
+    LoudAndQuiet runs{runProgram(argv), {}};
+    argv.push_back("--quiet");
+    runs.quiet = runProgram(argv);
+    EXPECT_EQ(runs.loud.exitCode, 0) << runs.loud.err;
+    EXPECT_EQ(runs.quiet.exitCode, 0) << runs.quiet.err;
+    return runs;
+}
+
 TEST(PlayerRun, QuietSilencesTheNoSoundCardWarning) {
     testing_support::EnvironmentVariable audio("SDL_AUDIODRIVER", "no-such-audio-driver");
     testing_support::EnvironmentVariable video("SDL_VIDEODRIVER", "offscreen");  // no display server to complain
-    const std::vector<std::string> argv{builtProgram("tessary"), "--window", "--data", kFixtures, "--frames", "3"};
-    const auto loud = runProgram(argv);
-    EXPECT_EQ(loud.exitCode, 0) << loud.err;
-    EXPECT_NE(loud.err.find("sound: no sound card"), std::string::npos) << loud.err;
-
-    std::vector<std::string> quietArgv = argv;
-    quietArgv.push_back("--quiet");
-    const auto quiet = runProgram(quietArgv);
-    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
-    EXPECT_EQ(quiet.err, "");
-    EXPECT_EQ(quiet.out, "");
+    const LoudAndQuiet runs = runLoudAndQuiet({"--frames", "3"});
+    EXPECT_NE(runs.loud.err.find("sound: no sound card"), std::string::npos) << runs.loud.err;
+    EXPECT_EQ(runs.quiet.err, "");
+    EXPECT_EQ(runs.quiet.out, "");
 }
 
 // On the virtual clock the player prints a summary of the scenes; --quiet leaves it out. (A whole-run suite: the
 // sanitizer pass leaves it out, see test.sh.)
 TEST(WholeRunPlayer, QuietLeavesOutTheSummary) {
-    const std::vector<std::string> argv{builtProgram("tessary"), "--window", "--data", kFixtures,
-                                        "--fps", "60", "--frames", "3"};
-    const auto loud = runProgram(argv);
-    EXPECT_EQ(loud.exitCode, 0) << loud.err;
-    EXPECT_NE(loud.out.find("total frames 3"), std::string::npos) << loud.out;
-    std::vector<std::string> quietArgv = argv;
-    quietArgv.push_back("--quiet");
-    const auto quiet = runProgram(quietArgv);
-    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
-    EXPECT_EQ(quiet.out, "");
+    const LoudAndQuiet runs = runLoudAndQuiet({"--fps", "60", "--frames", "3"});
+    EXPECT_NE(runs.loud.out.find("total frames 3"), std::string::npos) << runs.loud.out;
+    EXPECT_EQ(runs.quiet.out, "");
 }
 
 }  // namespace
