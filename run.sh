@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Plays the demo: fullscreen where there is a display; headless on a virtual 60 fps clock where there is none.
-# Extra arguments go to the player (./run.sh --window).
+# Plays the demo: fullscreen where there is a display; where there is none, captures the whole demo to
+# tessary.mp4 in the repository's root and says where it is. Extra arguments go to the player
+# (./run.sh --window).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/bootstrap.sh
@@ -40,6 +41,8 @@ cmake --build build -j"$(nproc)" --target tessary 2>&1 | tee -a "$log" | progres
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/tessary "$@"
 else
-  echo "run.sh: no display: playing headless on a virtual 60 fps clock (capture to video is not built yet)" >&2
-  SDL_VIDEODRIVER=offscreen exec build/tessary --window --fps 60 "$@"
+  film="$PWD/tessary.mp4"
+  echo "run.sh: no display: capturing the demo to $film" >&2
+  build/tessary --capture "$film" "$@"
+  echo "run.sh: the demo is in $film" >&2
 fi

@@ -9,10 +9,10 @@ namespace app {
 
 struct Options {
     bool window = false;          // --window: a 1024 x 768 window instead of fullscreen
-    std::string captureFile;      // --capture FILE: render headless at a fixed rate into a video
+    std::string captureFile;      // --capture FILE: render headless at a fixed rate into an MP4
     int fps = 60;                 // --fps N: frame rate of capture, or of a virtual clock for a window run
     bool fpsGiven = false;        // --fps was given: a window run also uses the virtual clock
-    long long frames = 0;         // --frames N: stop after N frames (0: no limit)
+    long long frames = 0;         // --frames N: stop after N frames of the demo (0: no limit)
     std::string dataDir;          // --data DIR: where Data/ is (default: the working directory)
     bool hud = false;             // --hud: frame time, scene and picture drawn with the system font
     bool quiet = false;           // --quiet: no progress or warnings on stderr

@@ -21,22 +21,6 @@ TEST(PlayerRun, WindowRunsTheAskedFramesAndEndsWell) {
     EXPECT_EQ(run.err.find("Assert"), std::string::npos) << run.err;
 }
 
-// A whole run through the real GL device: the sanitizer pass leaves it out (see test.sh).
-TEST(WholeRunPlayer, FixtureProductionPlaysToItsEndByItself) {
-    const auto run = runProgram(
-        {builtProgram("tessary"), "--window", "--data", kFixtures, "--fps", "15"}, 600);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const char* scenes[] = {"scene OpeningSequence first-frame 0 ", "scene TitleScene first-frame ",
-                            "scene SecondSequence first-frame ", "scene ClosingSequence first-frame ",
-                            "total frames "};
-    std::size_t at = 0;
-    for (const char* line : scenes) {
-        const std::size_t found = run.out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << " missing or out of order in:\n" << run.out;
-        at = found;
-    }
-}
-
 struct BadStart {
     std::vector<std::string> args;
     int exitCode;
@@ -64,6 +48,18 @@ TEST(PlayerRun, NoWindowIsAnErrorThatSaysWhy) {
     const auto run = runProgram({builtProgram("tessary"), "--window", "--data", kFixtures});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("Could not open the window"), std::string::npos) << run.err;
+}
+
+// Playing needs a display; without one (and without a video driver asked for by name) the player says how to
+// capture instead. (The whole run on the virtual clock, --fps, is checked beside capture, whose summary it
+// must repeat.)
+TEST(PlayerRun, WithoutADisplayItSaysHowToCapture) {
+    testing_support::RunOptions options;
+    options.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+    const auto run = runProgram({builtProgram("tessary"), "--data", kFixtures}, options);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("there is no display"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("tessary --capture tessary.mp4"), std::string::npos) << run.err;
 }
 
 TEST(PlayerRun, HelpAndVersion) {

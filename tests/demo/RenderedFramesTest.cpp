@@ -3,7 +3,9 @@
 #include <string>
 
 #include "DemoTestSupport.h"
-#include "platform/QuitRequest.h"
+#include "demo/PlayerSession.h"
+#include "display/Display.h"
+#include "gfx/GlDriver.h"
 #include "support/GlContext.h"
 
 namespace {
@@ -22,30 +24,29 @@ double meanLevel(const std::vector<std::uint8_t>& bgra) {
 // sanitizer pass leaves it out (see test.sh).
 TEST(WholeRunRendering, EachSceneLeavesPaintOverThePaper) {
     testing_support::WorkingDirectory cwd(demo_testing::fixtureDir());
-    testing_support::GlDisplay gl;
-    ASSERT_TRUE(gl.ok()) << gl.error();
-    platform::SteppedClock stepped(3'600'000, 10);
-    demo_testing::ScopedTickSource ticks(&stepped);
-    demo_testing::FreshRandom random;
-    demo_testing::OfflineDemo offline;
-    demo::DemoMain& demo = *offline.demo;
-    platform::FrameClock& clock = offline.clock;
-    platform::tickFrameClock(clock, platform::tickCount());
-    demo.playSound(demo::kBackgroundSound);
-    demo.startScene(SceneKind::OpeningSequence);
+    testing_support::RecordingReporter reporter;
+    std::string error;
+    auto window = testing_support::hiddenWindow(&error);
+    ASSERT_TRUE(window) << error;
+    demo::SessionOptions options;
+    options.soundOutput = sound::OutputMode::Offline;
+    options.virtualFps = 10;
+    demo::PlayerSession session(options);
+    ASSERT_EQ(session.start(std::make_unique<gfx::GlDriver>(window->sdl())), 0);
+    gfx::Device& device = *display::Display::getDevice();
 
     std::uint32_t paperWidth = 0;
-    const double paperLevel = meanLevel(gl.readTexture(demo.state()->paperTexture.id, &paperWidth));
+    const double paperLevel =
+        meanLevel(testing_support::readTexture(device, session.demo()->state()->paperTexture.id, &paperWidth));
     ASSERT_GT(paperWidth, 0u);
     int shots = 0;
-    while (!demo.quitRequested() && !platform::quitPosted() && demo.values().frameCount < 5000) {
-        const SceneKind before = demo.values().sceneKind;
-        const bool last = demo.values().fadeLevel >= 250;
-        stepped.step();
-        demo.updateFrame();
-        if (demo.values().sceneKind == before && !demo.quitRequested() && !last) continue;
+    while (!session.ended() && session.presentedFrames() < 5000) {
+        const SceneKind before = session.currentScene();
+        const bool last = session.demo()->values().fadeLevel >= 250;
+        session.frame();
+        if (session.currentScene() == before && !session.ended() && !last) continue;
         // The frame just presented ended a scene (or is the last bright frame of the fade).
-        const std::vector<std::uint8_t> frame = gl.readBackBuffer();
+        const std::vector<std::uint8_t> frame = testing_support::readBackBuffer(device);
         const std::string name = std::string(TESSARY_BINARY_DIR) + "/frame-" + demo::sceneName(before) + ".png";
         testing_support::writePng(name, frame, 1024, 768);
         ++shots;
@@ -56,7 +57,8 @@ TEST(WholeRunRendering, EachSceneLeavesPaintOverThePaper) {
         EXPECT_GT(meanLevel(frame), 60.0) << "the paper still shows through";
     }
     EXPECT_GE(shots, 4);
-    EXPECT_EQ(gl.reporter().count(), 0u);
+    EXPECT_EQ(session.stop(), 0);
+    EXPECT_EQ(reporter.count(), 0u);
 }
 
 }  // namespace

@@ -11,22 +11,26 @@
 
 namespace testing_support {
 
-GlDisplay::GlDisplay(int windowWidth, int windowHeight) {
+std::unique_ptr<platform::Window> hiddenWindow(std::string* error, int width, int height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);  // CTest sets it; a test run by hand may not
     // The video subsystem (and with it Mesa's driver) stays loaded for the whole test program: unloading it
     // after each test would leave the leak checker unable to name the GL libraries' own allocations, and
     // loading it again costs time.
     static const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!videoUp) {
-        error_ = std::string("SDL video initialisation failed: ") + SDL_GetError();
-        return;
+        *error = std::string("SDL video initialisation failed: ") + SDL_GetError();
+        return nullptr;
     }
     platform::WindowOptions options;
     options.title = "test";
     options.hidden = true;
-    options.width = windowWidth;
-    options.height = windowHeight;
-    window_ = platform::Window::create(options, &error_);
+    options.width = width;
+    options.height = height;
+    return platform::Window::create(options, error);
+}
+
+GlDisplay::GlDisplay(int windowWidth, int windowHeight) {
+    window_ = hiddenWindow(&error_, windowWidth, windowHeight);
     if (!window_) return;
     auto driver = std::make_unique<gfx::GlDriver>(window_->sdl());
     gfx::GlDriver* raw = driver.get();
@@ -49,31 +53,40 @@ GlDisplay::~GlDisplay() {
 }
 
 std::vector<std::uint8_t> GlDisplay::readBackBuffer() {
-    std::vector<std::uint8_t> pixels;
-    gfx::SurfaceId back = gfx::SurfaceId::None;
-    if (!device_ || gfx::failed(device_->getBackBuffer(&back))) return pixels;
-    gfx::SurfaceDesc desc;
-    if (gfx::succeeded(device_->getSurfaceDesc(back, &desc))) {
-        pixels.resize(std::size_t{desc.width} * desc.height * 4);
-        if (gfx::failed(device_->readPixels(back, pixels.data()))) pixels.clear();
-    }
-    device_->release(back);
-    return pixels;
+    return device_ ? testing_support::readBackBuffer(*device_) : std::vector<std::uint8_t>();
 }
 
 std::vector<std::uint8_t> GlDisplay::readTexture(gfx::TextureId texture, std::uint32_t* width,
                                                  std::uint32_t* height) {
+    return device_ ? testing_support::readTexture(*device_, texture, width, height) : std::vector<std::uint8_t>();
+}
+
+std::vector<std::uint8_t> readBackBuffer(gfx::Device& device) {
+    std::vector<std::uint8_t> pixels;
+    gfx::SurfaceId back = gfx::SurfaceId::None;
+    if (gfx::failed(device.getBackBuffer(&back))) return pixels;
+    gfx::SurfaceDesc desc;
+    if (gfx::succeeded(device.getSurfaceDesc(back, &desc))) {
+        pixels.resize(std::size_t{desc.width} * desc.height * 4);
+        if (gfx::failed(device.readPixels(back, pixels.data()))) pixels.clear();
+    }
+    device.release(back);
+    return pixels;
+}
+
+std::vector<std::uint8_t> readTexture(gfx::Device& device, gfx::TextureId texture, std::uint32_t* width,
+                                      std::uint32_t* height) {
     std::vector<std::uint8_t> pixels;
     gfx::SurfaceId surface = gfx::SurfaceId::None;
-    if (!device_ || gfx::failed(device_->getSurfaceLevel(texture, 0, &surface))) return pixels;
+    if (gfx::failed(device.getSurfaceLevel(texture, 0, &surface))) return pixels;
     gfx::SurfaceDesc desc;
-    if (gfx::succeeded(device_->getSurfaceDesc(surface, &desc))) {
+    if (gfx::succeeded(device.getSurfaceDesc(surface, &desc))) {
         pixels.resize(std::size_t{desc.width} * desc.height * 4);
-        if (gfx::failed(device_->readPixels(surface, pixels.data()))) pixels.clear();
+        if (gfx::failed(device.readPixels(surface, pixels.data()))) pixels.clear();
         if (width) *width = desc.width;
         if (height) *height = desc.height;
     }
-    device_->release(surface);
+    device.release(surface);
     return pixels;
 }
 
