@@ -1,39 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
 #include "mp3encode/Mp3Encoder.h"
 #include "sound/SoundSystem.h"
 #include "sound/TestSignals.h"
+#include "support/EnvironmentVariable.h"
 
 namespace {
 
 using sound::OutputMode;
 using sound::SoundSystem;
-
-// Sets SDL_AUDIODRIVER for one test and puts back what was there.
-class AudioDriverVariable {
-public:
-    explicit AudioDriverVariable(const char* value) {
-        if (const char* old = std::getenv("SDL_AUDIODRIVER")) saved_ = old;
-        setenv("SDL_AUDIODRIVER", value, 1);
-    }
-    ~AudioDriverVariable() {
-        if (saved_) {
-            setenv("SDL_AUDIODRIVER", saved_->c_str(), 1);
-        } else {
-            unsetenv("SDL_AUDIODRIVER");
-        }
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
+using testing_support::EnvironmentVariable;
 
 // Waits (up to a generous limit, not a speed goal) for `done`.
 template <typename Condition>
@@ -49,7 +30,7 @@ size_t count(const std::string& text, const std::string& part) {
 }
 
 TEST(LiveOutput, DeviceCallbackPlaysSoundsToTheirEnd) {
-    AudioDriverVariable driver("dummy");
+    EnvironmentVariable driver("SDL_AUDIODRIVER", "dummy");
     std::unique_ptr<SoundSystem> system;
     ASSERT_EQ(SoundSystem::create(&system), sound::Ok);
     ASSERT_EQ(system->init(100), sound::Ok) << system->lastError();
@@ -73,7 +54,7 @@ TEST(LiveOutput, DeviceCallbackPlaysSoundsToTheirEnd) {
 }
 
 TEST(LiveOutput, NoSoundCardSaysSoOnceAndFallsBackToSilence) {
-    AudioDriverVariable driver("no-such-driver");
+    EnvironmentVariable driver("SDL_AUDIODRIVER", "no-such-driver");
     testing::internal::CaptureStderr();
     std::unique_ptr<SoundSystem> system;
     ASSERT_EQ(SoundSystem::create(&system), sound::Ok);

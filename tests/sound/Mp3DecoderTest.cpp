@@ -121,7 +121,8 @@ TEST_P(OtherRate, IsConvertedTo44100) {
     EXPECT_LT(worst, 0.06f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, OtherRate, ::testing::Values(22050, 32000, 48000));
+INSTANTIATE_TEST_SUITE_P(Rates, OtherRate, ::testing::Values(22050, 32000, 48000),
+                         [](const auto& info) { return std::to_string(info.param) + "Hz"; });
 
 TEST(Mp3Decoder, AcceptsATrailingId3v1Tag) {
     std::vector<uint8_t> mp3 = encodeMp3(sine(10000, 441.0));
