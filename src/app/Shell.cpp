@@ -18,6 +18,7 @@
 #include "platform/MessageBoxReporter.h"
 #include "platform/QuitRequest.h"
 #include "platform/Reporter.h"
+#include "platform/ShownPath.h"
 #include "platform/Window.h"
 
 namespace app {
@@ -88,6 +89,7 @@ int enterDataDirectory(const Options& options) {
                      std::strerror(errno));
         return platform::ExitError;
     }
+    platform::setDataFolderAsGiven(options.dataDir);
     // Without a Data folder nothing can play: say so once instead of reporting every missing asset.
     if (access("Data", F_OK) != 0) {
         char cwd[4096];
@@ -157,6 +159,7 @@ int runPlayer(const Options& options) {
     sessionOptions.soundOutput = options.fpsGiven ? sound::OutputMode::Offline : sound::OutputMode::Live;
     sessionOptions.virtualFps = options.fpsGiven ? options.fps : 0;
     sessionOptions.demo.hud = options.hud;
+    sessionOptions.quiet = options.quiet;
     demo::PlayerSession session(sessionOptions);
     if (const int code = session.start(std::make_unique<gfx::GlDriver>(window->sdl())); code != 0) return code;
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "display/Display.h"
 #include "platform/QuitRequest.h"
 #include "platform/Reporter.h"
@@ -12,6 +14,7 @@ namespace demo {
 namespace {
 
 constexpr int kSoundChannels = 100;
+constexpr const char* kSoundErrorCaption = "Sound error";
 constexpr std::uint32_t kStartPauseMs = 200;
 const gfx::DisplayMode kScreenMode{1024, 768, 0, gfx::Format::A8R8G8B8};
 
@@ -59,12 +62,18 @@ int PlayerSession::start(std::unique_ptr<gfx::Driver> driver) {
     blackFrame();
 
     if (sound::SoundSystem::create(&sounds_) != sound::Ok) {
-        platform::reporter().show("FMOD error!", "Can not create system.");
+        platform::reporter().show(kSoundErrorCaption, "Can not create system.");
         shutDown();
         return ExitNoSound;
     }
-    if (sounds_->init(kSoundChannels, options_.soundOutput) != sound::Ok) {
-        platform::reporter().show("FMOD error!", "Can not init.");
+    const sound::WarningSink warnings = options_.quiet ? sound::WarningSink{} : sound::warnOnStderr;
+    if (sounds_->init(kSoundChannels, options_.soundOutput, warnings) != sound::Ok) {
+        std::string text = "Can not init.";
+        if (!sounds_->lastError().empty()) {
+            text += ' ';
+            text += sounds_->lastError();
+        }
+        platform::reporter().show(kSoundErrorCaption, text);
         shutDown();
         return ExitNoSound;
     }
@@ -74,7 +83,7 @@ int PlayerSession::start(std::unique_ptr<gfx::Driver> driver) {
     demo_->createDemo();
     blackFrame();
     platform::tickFrameClock(clock_, platform::tickCount());
-    demo_->playSound(2);
+    demo_->playSound(kBackgroundSound);
     demo_->startScene(SceneKind::OpeningSequence);
     return 0;
 }

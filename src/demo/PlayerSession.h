@@ -20,7 +20,8 @@
 //
 // How it fails: start returns the exit code of a run that cannot start: ExitError when there is no graphics
 // device (with a message naming why), ExitNoSound when the sound system cannot be made ("Can not create
-// system." / "Can not init."); everything made so far is released again. A run that ended because of an error
+// system." / "Can not init." with the sound system's reason, captioned "Sound error"); everything made so far is
+// released again. A run that ended because of an error
 // (a missing picture or font) gives ExitError from stop.
 //
 // Ownership and globals: the session owns the sound system, the frame clock, the director and (through the
@@ -55,6 +56,7 @@ struct SessionOptions {
     int virtualFps = 0;                 // > 0: the virtual clock at this many frames per second
     FrameListener* listener = nullptr;  // not owned; may be null
     DemoOptions demo;
+    bool quiet = false;                 // no warnings on stderr (the sound system's "no sound card")
 };
 
 // The frames of one scene, in presented-frame numbers.

@@ -70,6 +70,7 @@ StrokeFontWriter::~StrokeFontWriter() = default;
 void StrokeFontWriter::load() {
     strokes::FileReader reader;
     if (!reader.open(kFontPath)) return;
+    const display::ReadingFile reading(kFontPath);
     load(reader);
     reader.close();
 }

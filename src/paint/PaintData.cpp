@@ -22,11 +22,11 @@ bool loadPaintData(const std::string& dataDir, PaintData* out, std::string* erro
     gfx::TextureImage brush, paper;
     std::string why;
     if (!gfx::loadTextureFile((root / kBrushFile).c_str(), &brush, &why)) {
-        *error = "brush texture: " + why;
+        *error = "brush texture " + (root / kBrushFile).string() + ": " + why;
         return false;
     }
     if (!gfx::loadTextureFile((root / kPaperFile).c_str(), &paper, &why)) {
-        *error = "paper texture: " + why;
+        *error = "paper texture " + (root / kPaperFile).string() + ": " + why;
         return false;
     }
     if (brush.width == 0 || brush.height == 0 || paper.width == 0 || paper.height == 0) {

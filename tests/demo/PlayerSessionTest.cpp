@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DemoTestSupport.h"
@@ -8,6 +9,7 @@
 #include "display/Display.h"
 #include "gfx/RecordingDevice.h"
 #include "platform/QuitRequest.h"
+#include "support/EnvironmentVariable.h"
 #include "support/RecordingReporter.h"
 
 namespace {
@@ -32,11 +34,13 @@ struct FrameLog final : demo::FrameListener {
 };
 
 struct SessionRig {
-    explicit SessionRig(int fps) : cwd(demo_testing::fixtureDir()) {
+    explicit SessionRig(int fps, sound::OutputMode output = sound::OutputMode::Offline, bool quiet = false)
+        : cwd(demo_testing::fixtureDir()) {
         demo::SessionOptions options;
-        options.soundOutput = sound::OutputMode::Offline;
+        options.soundOutput = output;
         options.virtualFps = fps;
         options.listener = &log;
+        options.quiet = quiet;
         session = std::make_unique<PlayerSession>(options);
         log.session = session.get();
     }
@@ -64,7 +68,8 @@ TEST(PlayerSession, StartUpPresentsThreeBlackFramesAndMakesTheSoundBetweenThem) 
     EXPECT_EQ(rig.log.soundReady, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(rig.driver->lastDevice->count("present"), 3u);
     EXPECT_EQ(rig.session->currentScene(), SceneKind::OpeningSequence);
-    EXPECT_TRUE(rig.session->demo()->state()->channels[2].isPlaying()) << "the background sound started";
+    EXPECT_TRUE(rig.session->demo()->state()->channels[demo::kBackgroundSound].isPlaying())
+        << "the background sound started";
     // The 200 ms pause costs no time on the virtual clock: loading ends two frames in, the first tick is taken
     // after the third start-up frame.
     const platform::FrameClock& clock = rig.session->frameClock();
@@ -112,10 +117,10 @@ struct FailedStart {
 TEST(PlayerSession, StartThatCannotGoOnSaysWhyAndLeavesNothingMade) {
     const FailedStart cases[] = {
         {"no device", true, {}, platform::ExitError, "Display", "No graphics device"},
-        {"no sound system", false, {.create = 23, .init = sound::Ok}, demo::ExitNoSound, "FMOD error!",
+        {"no sound system", false, {.create = 23, .init = sound::Ok}, demo::ExitNoSound, "Sound error",
          "Can not create system."},
-        {"sound system refuses init", false, {.create = sound::Ok, .init = 37}, demo::ExitNoSound, "FMOD error!",
-         "Can not init."},
+        {"sound system refuses init", false, {.create = sound::Ok, .init = 37}, demo::ExitNoSound, "Sound error",
+         "Can not init. init failed on purpose (a test asked for it)"},
     };
     for (const FailedStart& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +137,26 @@ TEST(PlayerSession, StartThatCannotGoOnSaysWhyAndLeavesNothingMade) {
             said = said || (r.caption == c.caption && r.text.find(c.text) != std::string::npos);
         EXPECT_TRUE(said) << "expected \"" << c.caption << "\": \"" << c.text << "\"";
         EXPECT_TRUE(rig.session->ended());
+    }
+}
+
+TEST(PlayerSession, NoSoundCardIsAWarningThatQuietSilences) {
+    testing_support::EnvironmentVariable audio("SDL_AUDIODRIVER", "no-such-audio-driver");
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet" : "not quiet");
+        SessionRig rig(60, sound::OutputMode::Live, quiet);
+        testing::internal::CaptureStderr();
+        const int started = rig.start();
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(started, 0);
+        EXPECT_EQ(rig.session->soundSystem()->outputDriver(), "dummy");
+        EXPECT_EQ(rig.reporter.count(), 0u) << "a warning, not an error";
+        if (quiet) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(said.rfind("sound: no sound card (", 0), 0u) << said;
+        }
+        rig.session->stop();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "GlScene.h"
 #include "display/Display.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ struct OpCase {
     Blend blend;
     bool textured;
 };
+
+void PrintTo(const OpCase& c, std::ostream* out) { *out << c.name; }
 
 // The fixed-function arithmetic, in 0..1 units, for a solid texture, one vertex colour and one background.
 Rgba expected(const OpCase& c, Rgba tex, Rgba diffuse, Rgba dest) {
@@ -144,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                {false, blend::One, blend::Zero}, false},
         OpCase{"additive blending saturates", op::Modulate, arg::Texture, arg::Diffuse, {true, blend::One, blend::One},
                true}),
-    [](const ::testing::TestParamInfo<OpCase>& info) { return "case" + std::to_string(info.index); });
+    testing_support::CaseName());
 
 TEST_F(GlDraw, StageOneNeverChangesTheColour) {
     const std::uint32_t diffuse = 0xFF8040C0u;

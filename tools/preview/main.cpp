@@ -216,7 +216,8 @@ int preview(const Options& o, const std::vector<std::vector<std::uint8_t>>& file
         Silence silence;
         strokes::StrokePlayback playback{painting,    paintCanvas, frameIndex,   parsePending,  fileLoaded,
                                          loadTime,    block.data(), nameFormat,  minFrameTime,  lastFrame,
-                                         strokeAlpha, sceneFinished, clock,      silence};
+                                         strokeAlpha, sceneFinished, clock,      silence,
+                                         0 /* no cue: the sounds are silent here */};
 
         bool clearComposite = true;
         const auto composite = [&] {
