@@ -21,6 +21,13 @@ constexpr std::size_t kMinRecordBytes = 8 + 2 * 8;
 // Rounds that find nothing worth painting try this many times more seeds, up to the most.
 constexpr int kMinBatch = 32;
 constexpr int kMaxBatch = 4096;
+// A stroke must lower the squared error by this much per pixel it covers, on average (summed over the three
+// channels: about 1.6 levels each). Less is lost in the canvas's rounding to whole levels, and a long stroke
+// that changes nothing could otherwise seem worth painting again and again.
+constexpr double kMinGainPerCoveredPixel = 8.0;
+// A committed stroke that removed less than this share of the error it promised shows the estimate is wrong
+// there: no seed under it is tried again at this level.
+constexpr double kFutileShare = 0.25;
 
 struct Seed {
     float potential = 0.0f;
@@ -40,6 +47,7 @@ public:
             grids_.emplace_back(p.scale, job.target, current, job.paintable, p.directionRadius, potentialRadius(p));
             const std::size_t cells = std::size_t(grids_.back().width()) * std::size_t(grids_.back().height());
             tabu_.emplace_back(cells, 0);
+            futile_.emplace_back(cells, 0);
             taken_.emplace_back(cells, 0);
         }
     }
@@ -105,7 +113,8 @@ private:
                     const int cell = y * grid.width() + x;
                     const float v = potential[std::size_t(cell)];
                     Seed& b = row[x / tile];
-                    if (v >= b.potential && !tabu_[level][std::size_t(cell)] && grid.paintable(x, y) > 0.0f)
+                    if (v >= b.potential && !tabu_[level][std::size_t(cell)] && !futile_[level][std::size_t(cell)] &&
+                        grid.paintable(x, y) > 0.0f)
                         b = {v, cell};
                 }
         });
@@ -220,12 +229,9 @@ private:
             std::vector<int> accepted;
             for (int k : order) {
                 const Candidate& c = candidates[std::size_t(k)];
-                if (!ok[std::size_t(k)] || c.gain < p.minGain) {
+                if (!ok[std::size_t(k)] || c.gain < p.minGain || c.gain < kMinGainPerCoveredPixel * c.coverage) {
                     // Seeds right beside a worthless one would grow much the same stroke.
-                    const int cell = found[std::size_t(k)].cell, cx = cell % grid.width(), cy = cell / grid.width();
-                    for (int y = std::max(0, cy - near); y <= std::min(grid.height() - 1, cy + near); ++y)
-                        for (int x = std::max(0, cx - near); x <= std::min(grid.width() - 1, cx + near); ++x)
-                            tabu_[level][std::size_t(y) * std::size_t(grid.width()) + std::size_t(x)] = 1;
+                    markAround(tabu_[level], grid, found[std::size_t(k)].cell, near);
                     continue;
                 }
                 // Candidates were measured on the same canvas: only strokes that touch none of the strokes
@@ -255,10 +261,39 @@ private:
                 const Candidate& c = candidates[std::size_t(accepted[std::size_t(a)])];
                 canvas_.paintStroke(c.points, p.size, c.color.drawn);
             });
-            for (int k : accepted) commit(level, candidates[std::size_t(k)]);
+            for (int k : accepted) {
+                const Candidate& c = candidates[std::size_t(k)];
+                const double before = regionError(grid, c);
+                commit(level, c);
+                if ((before - regionError(grid, c)) * p.scale * p.scale < kFutileShare * c.gain)
+                    anyStampCell(level, c, [&](std::size_t cell) {
+                        futile_[level][cell] = 1;
+                        return false;
+                    });
+            }
             painted += static_cast<int>(accepted.size());
         }
         return painted;
+    }
+
+    // Sets the cells within `reach` of `cell`.
+    static void markAround(std::vector<std::uint8_t>& mask, const LevelGrid& grid, int cell, int reach) {
+        const int cx = cell % grid.width(), cy = cell / grid.width();
+        for (int y = std::max(0, cy - reach); y <= std::min(grid.height() - 1, cy + reach); ++y)
+            for (int x = std::max(0, cx - reach); x <= std::min(grid.width() - 1, cx + reach); ++x)
+                mask[std::size_t(y) * std::size_t(grid.width()) + std::size_t(x)] = 1;
+    }
+
+    // The squared error over a candidate's cells as the grid holds it now.
+    static double regionError(const LevelGrid& grid, const Candidate& c) {
+        double sum = 0.0;
+        for (int y = c.y0; y < c.y1; ++y)
+            for (int x = c.x0; x < c.x1; ++x) {
+                const float* t = grid.target(x, y);
+                const float* v = grid.canvas(x, y);
+                for (int ch = 0; ch < 3; ++ch) sum += double(t[ch] - v[ch]) * double(t[ch] - v[ch]);
+            }
+        return sum;
     }
 
     // Records a stroke already painted on the canvas.
@@ -287,7 +322,8 @@ private:
     std::vector<StrokeSearch> searches_;
     std::vector<LevelGrid> grids_;
     std::vector<std::vector<std::uint8_t>> tabu_;
-    std::vector<std::vector<std::uint8_t>> taken_;  // per level: cells of the strokes accepted in this round
+    std::vector<std::vector<std::uint8_t>> futile_;  // per level: seeds whose strokes did not do what they promised
+    std::vector<std::vector<std::uint8_t>> taken_;   // per level: cells of the strokes accepted in this round
     PictureStrokes out_;
     std::size_t bytes_ = 12;  // the three stroke counts
 };

@@ -112,7 +112,7 @@ bool StrokeSearch::evaluate(const LevelSetup& setup, const std::vector<strokes::
         }
     });
 
-    double base = 0.0, u2 = 0.0, au[3] = {0, 0, 0}, aa = 0.0;
+    double base = 0.0, u2 = 0.0, au[3] = {0, 0, 0}, aa = 0.0, covered = 0.0;
     for (int y = y0; y < y1; ++y) {
         const float* left = &uncovered_[std::size_t(y - y0) * std::size_t(w)];
         for (int x = x0; x < x1; ++x) {
@@ -128,6 +128,7 @@ bool StrokeSearch::evaluate(const LevelSetup& setup, const std::vector<strokes::
                 au[ch] += double(a) * u;
             }
             aa += double(a) * a;
+            covered += a;
         }
     }
     if (aa <= 0.0) return false;
@@ -139,6 +140,7 @@ bool StrokeSearch::evaluate(const LevelSetup& setup, const std::vector<strokes::
         after += -2.0 * e * au[ch] + e * e * aa;
     }
     out->gain = (base - after) * double(scale) * double(scale);
+    out->coverage = covered * double(scale) * double(scale);
     out->x0 = x0;
     out->y0 = y0;
     out->x1 = x1;

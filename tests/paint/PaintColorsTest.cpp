@@ -23,7 +23,7 @@ TEST(PaintColors, LeavesWhatIsWantedThroughTheTextureShare) {
     const float black[3] = {0.0f, 0.0f, 0.0f};
     const PaintColor darkest = colors.choose(black);
     EXPECT_EQ(darkest.drawn.value & 0x00FFFFFFu, 0u);
-    EXPECT_NEAR(darkest.left[0], 25.0f * 255.0f / 255.0f, 0.01f);
+    EXPECT_EQ(darkest.left[0], 25.0f);
 }
 
 TEST(PaintColors, RecordsUndoTheColourFactorAsThePlayerAppliesIt) {
@@ -59,9 +59,10 @@ TEST(PaintColors, FromRecordIsWhatThePlayerDraws) {
     const PaintColor c = colors.fromRecord(record);
     EXPECT_EQ(c.drawn.value, strokes::strokeColor(record, 230, 2.0f).value);
     const float a = 230.0f / 255.0f;
-    EXPECT_NEAR(c.left[0], a * 0x60 + (1 - a) * 250.0f, 1e-3f);
-    EXPECT_NEAR(c.left[1], a * 0x80 + (1 - a) * 240.0f, 1e-3f);
-    EXPECT_NEAR(c.left[2], a * 0x11 + (1 - a) * 230.0f, 1e-3f);
+    // Rounded to whole levels, as the device rounds a stamp's colour before it blends it.
+    EXPECT_EQ(c.left[0], std::round(a * 0x60 + (1 - a) * 250.0f));
+    EXPECT_EQ(c.left[1], std::round(a * 0x80 + (1 - a) * 240.0f));
+    EXPECT_EQ(c.left[2], std::round(a * 0x11 + (1 - a) * 230.0f));
 }
 
 }  // namespace
