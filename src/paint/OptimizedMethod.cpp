@@ -261,11 +261,20 @@ private:
                 const Candidate& c = candidates[std::size_t(accepted[std::size_t(a)])];
                 canvas_.paintStroke(c.points, p.size, c.color.drawn);
             });
-            for (int k : accepted) {
-                const Candidate& c = candidates[std::size_t(k)];
-                const double before = regionError(grid, c);
-                commit(level, c);
-                if ((before - regionError(grid, c)) * p.scale * p.scale < kFutileShare * c.gain)
+            std::vector<double> before(accepted.size());
+            for (std::size_t a = 0; a < accepted.size(); ++a) {
+                const Candidate& c = candidates[std::size_t(accepted[a])];
+                before[a] = regionError(grid, c);
+                out_[level].push_back({c.color.record, c.points});
+                bytes_ += 8 + 8 * c.points.size();
+            }
+            // Every level's view of what changed, one level per job.
+            pool_.run(static_cast<int>(grids_.size()), [&](int i, int) {
+                for (int k : accepted) refresh(std::size_t(i), level, candidates[std::size_t(k)]);
+            });
+            for (std::size_t a = 0; a < accepted.size(); ++a) {
+                const Candidate& c = candidates[std::size_t(accepted[a])];
+                if ((before[a] - regionError(grid, c)) * p.scale * p.scale < kFutileShare * c.gain)
                     anyStampCell(level, c, [&](std::size_t cell) {
                         futile_[level][cell] = 1;
                         return false;
@@ -296,23 +305,17 @@ private:
         return sum;
     }
 
-    // Records a stroke already painted on the canvas.
-    void commit(std::size_t level, const Candidate& c) {
-        const LevelParameters& p = levels_[level];
-        out_[level].push_back({c.color.record, c.points});
-        bytes_ += 8 + 8 * c.points.size();
-        // The canvas pixels the stroke may have changed, then every level's view of them; seeds there are
-        // worth trying again.
-        const int x0 = c.x0 * p.scale, y0 = c.y0 * p.scale, x1 = c.x1 * p.scale, y1 = c.y1 * p.scale;
-        for (std::size_t i = 0; i < grids_.size(); ++i) {
-            LevelGrid& g = grids_[i];
-            g.refreshCanvas(canvas_.pixels(), x0, y0, x1, y1);
-            const int s = g.scale();
-            const int cx0 = std::max(0, x0 / s), cx1 = std::min(g.width(), (x1 + s - 1) / s);
-            for (int y = std::max(0, y0 / s); y < std::min(g.height(), (y1 + s - 1) / s); ++y)
-                if (cx1 > cx0)
-                    std::fill_n(&tabu_[i][std::size_t(y) * std::size_t(g.width()) + std::size_t(cx0)], cx1 - cx0, 0);
-        }
+    // Brings grid `i` up to date with a stroke of level `level` painted on the canvas: the canvas pixels it may
+    // have changed, and seeds there worth trying again.
+    void refresh(std::size_t i, std::size_t level, const Candidate& c) {
+        const int scale = levels_[level].scale;
+        const int x0 = c.x0 * scale, y0 = c.y0 * scale, x1 = c.x1 * scale, y1 = c.y1 * scale;
+        LevelGrid& g = grids_[i];
+        g.refreshCanvas(canvas_.pixels(), x0, y0, x1, y1);
+        const int s = g.scale();
+        const int cx0 = std::max(0, x0 / s), cx1 = std::min(g.width(), (x1 + s - 1) / s);
+        for (int y = std::max(0, y0 / s); y < std::min(g.height(), (y1 + s - 1) / s); ++y)
+            if (cx1 > cx0) std::fill_n(&tabu_[i][std::size_t(y) * std::size_t(g.width()) + std::size_t(cx0)], cx1 - cx0, 0);
     }
 
     const PaintJob& job_;
