@@ -9,7 +9,9 @@
 #include <cmath>
 #include <numeric>
 
+#include "paint/LevelGrid.h"
 #include "paint/PaintJob.h"
+#include "raster/Renderer.h"
 
 namespace paint {
 
@@ -24,32 +26,22 @@ constexpr float kGridFactor = 1.0f;
 constexpr int kMinPoints = 4;
 constexpr int kMaxPoints = 12;
 
+// A Gaussian blur of deviation `sigma`, as three box blurs in a row (whose widths make up the same variance),
+// so that its cost does not grow with the blur.
 Image gaussianBlur(const Image& image, float sigma) {
-    if (sigma < 0.3f) return image;
-    const int r = static_cast<int>(std::ceil(3.0f * sigma));
-    std::vector<float> kernel(std::size_t(2 * r + 1));
-    float total = 0.0f;
-    for (int i = -r; i <= r; ++i) total += kernel[std::size_t(i + r)] = std::exp(-0.5f * float(i * i) / (sigma * sigma));
-    for (float& k : kernel) k /= total;
-    Image across(image.width, image.height), out(image.width, image.height);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            float sum[3] = {0, 0, 0};
-            for (int i = -r; i <= r; ++i) {
-                const float* p = image.at(std::clamp(x + i, 0, image.width - 1), y);
-                for (int c = 0; c < 3; ++c) sum[c] += kernel[std::size_t(i + r)] * p[c];
-            }
-            std::copy(sum, sum + 3, across.at(x, y));
+    if (sigma < 0.5f) return image;
+    const int radius = std::max(1, static_cast<int>(std::lround((std::sqrt(4.0f * sigma * sigma + 1.0f) - 1.0f) / 2.0f)));
+    const float share = 1.0f / float((2 * radius + 1) * (2 * radius + 1));
+    Image out(image.width, image.height);
+    std::vector<float> channel(std::size_t(image.width) * std::size_t(image.height));
+    for (int c = 0; c < 3; ++c) {
+        for (std::size_t i = 0; i < channel.size(); ++i) channel[i] = image.rgb[i * 3 + std::size_t(c)];
+        for (int pass = 0; pass < 3; ++pass) {
+            channel = boxSum(channel, image.width, image.height, radius);
+            for (float& v : channel) v *= share;
         }
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            float sum[3] = {0, 0, 0};
-            for (int i = -r; i <= r; ++i) {
-                const float* p = across.at(x, std::clamp(y + i, 0, image.height - 1));
-                for (int c = 0; c < 3; ++c) sum[c] += kernel[std::size_t(i + r)] * p[c];
-            }
-            std::copy(sum, sum + 3, out.at(x, y));
-        }
+        for (std::size_t i = 0; i < channel.size(); ++i) out.rgb[i * 3 + std::size_t(c)] = channel[i];
+    }
     return out;
 }
 
@@ -119,6 +111,8 @@ PictureStrokes paintClassic(const PaintJob& job, const LevelParameterSet& levels
     PictureStrokes out;
     std::size_t bytes = 12;
     SplitMix rng(job.seed * 0x9E3779B97F4A7C15ull + 17);
+    raster::Renderer renderer(static_cast<unsigned>(std::max(0, job.threads)));
+    std::vector<raster::Quad> quads;
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const LevelParameters& p = levels[i];
         const float radius = std::max(1.0f, p.size.halfWidth);
@@ -163,13 +157,16 @@ PictureStrokes paintClassic(const PaintJob& job, const LevelParameterSet& levels
             const std::size_t size = 8 + 8 * s.record.points.size();
             if (bytes + size > kMaxFileBytes) break;
             bytes += size;
-            canvas.paintStroke(s.record.points, p.size, s.color.drawn);
+            quads.clear();
+            SimulatedCanvas::appendQuads(s.record.points, p.size, s.color.drawn, &quads);
+            renderer.draw(canvas.target(), canvas.state(), quads.data(), quads.size());
             out[i].push_back(std::move(s.record));
         }
+        renderer.finish();  // the next level looks at this canvas
     }
     // What the player shows: the same strokes, levels side by side, over the starting canvas.
     canvas.pixels() = start;
-    playStrokes(out, job.sizeFactor, job.colors, canvas);
+    playStrokes(out, job.sizeFactor, job.colors, canvas, job.threads);
     return out;
 }
 

@@ -21,6 +21,13 @@ constexpr std::size_t kMinRecordBytes = 8 + 2 * 8;
 // Rounds that find nothing worth painting try this many times more seeds, up to the most.
 constexpr int kMinBatch = 32;
 constexpr int kMaxBatch = 4096;
+// A stroke must lower the squared error by this much per pixel it covers, on average (summed over the three
+// channels: about 1.6 levels each). Less is lost in the canvas's rounding to whole levels, and a long stroke
+// that changes nothing could otherwise seem worth painting again and again.
+constexpr double kMinGainPerCoveredPixel = 8.0;
+// A committed stroke that removed less than this share of the error it promised shows the estimate is wrong
+// there: no seed under it is tried again at this level.
+constexpr double kFutileShare = 0.25;
 
 struct Seed {
     float potential = 0.0f;
@@ -40,6 +47,7 @@ public:
             grids_.emplace_back(p.scale, job.target, current, job.paintable, p.directionRadius, potentialRadius(p));
             const std::size_t cells = std::size_t(grids_.back().width()) * std::size_t(grids_.back().height());
             tabu_.emplace_back(cells, 0);
+            futile_.emplace_back(cells, 0);
             taken_.emplace_back(cells, 0);
         }
     }
@@ -49,6 +57,14 @@ public:
         for (std::size_t i = 0; i < active.size(); ++i) active[i] = job_.caps[i] > 0;
         for (int frame = 0; job_.maxFrames <= 0 || frame < job_.maxFrames; ++frame) {
             if (std::none_of(active.begin(), active.end(), [](bool a) { return a; })) break;
+            if (std::count(active.begin(), active.end(), true) == 1) {
+                // The last level left is painted by nothing else any more: its remaining frames are one batch.
+                const std::size_t i = static_cast<std::size_t>(std::find(active.begin(), active.end(), true) - active.begin());
+                long long quota = job_.caps[i] - static_cast<long long>(out_[i].size());
+                if (job_.maxFrames > 0) quota = std::min(quota, static_cast<long long>(job_.maxFrames - frame) * kFrameBudget[i]);
+                paintBatch(i, static_cast<int>(quota), frame);
+                break;
+            }
             for (std::size_t i = 0; i < active.size(); ++i) {
                 if (!active[i]) continue;
                 const int quota = std::min(kFrameBudget[i], job_.caps[i] - static_cast<int>(out_[i].size()));
@@ -89,15 +105,19 @@ private:
         const std::vector<float>& potential = grid.potential();
         const int tw = (grid.width() + tile - 1) / tile, th = (grid.height() + tile - 1) / tile;
         std::vector<Seed> best(std::size_t(tw) * std::size_t(th), Seed{minPotential, -1});
-        for (int y = 0; y < grid.height(); ++y) {
-            Seed* row = &best[std::size_t(y / tile) * std::size_t(tw)];
-            for (int x = 0; x < grid.width(); ++x) {
-                const int cell = y * grid.width() + x;
-                const float v = potential[std::size_t(cell)];
-                Seed& b = row[x / tile];
-                if (v >= b.potential && !tabu_[level][std::size_t(cell)] && grid.paintable(x, y) > 0.0f) b = {v, cell};
-            }
-        }
+        // One row of tiles per job: each job writes its own tiles only.
+        pool_.run(th, [&](int ty, int) {
+            Seed* row = &best[std::size_t(ty) * std::size_t(tw)];
+            for (int y = ty * tile; y < std::min(grid.height(), (ty + 1) * tile); ++y)
+                for (int x = 0; x < grid.width(); ++x) {
+                    const int cell = y * grid.width() + x;
+                    const float v = potential[std::size_t(cell)];
+                    Seed& b = row[x / tile];
+                    if (v >= b.potential && !tabu_[level][std::size_t(cell)] && !futile_[level][std::size_t(cell)] &&
+                        grid.paintable(x, y) > 0.0f)
+                        b = {v, cell};
+                }
+        });
         const auto better = [](const Seed& a, const Seed& b) {
             return a.potential != b.potential ? a.potential > b.potential : a.cell < b.cell;
         };
@@ -176,7 +196,8 @@ private:
         int painted = 0;
         int batch = 0;  // grows while rounds find nothing worth painting
         for (int round = 0; painted < quota; ++round) {
-            const int want = quota - painted;
+            // At most a frame's budget per round: the best strokes first, the rest measured again after them.
+            const int want = std::min(quota - painted, kFrameBudget[level]);
             batch = std::max(batch, std::max(2 * want, kMinBatch));
             // After a round that found nothing, seeds need no spacing: most of them will be worthless too.
             const bool searching = batch > std::max(2 * want, kMinBatch);
@@ -208,12 +229,9 @@ private:
             std::vector<int> accepted;
             for (int k : order) {
                 const Candidate& c = candidates[std::size_t(k)];
-                if (!ok[std::size_t(k)] || c.gain < p.minGain) {
+                if (!ok[std::size_t(k)] || c.gain < p.minGain || c.gain < kMinGainPerCoveredPixel * c.coverage) {
                     // Seeds right beside a worthless one would grow much the same stroke.
-                    const int cell = found[std::size_t(k)].cell, cx = cell % grid.width(), cy = cell / grid.width();
-                    for (int y = std::max(0, cy - near); y <= std::min(grid.height() - 1, cy + near); ++y)
-                        for (int x = std::max(0, cx - near); x <= std::min(grid.width() - 1, cx + near); ++x)
-                            tabu_[level][std::size_t(y) * std::size_t(grid.width()) + std::size_t(x)] = 1;
+                    markAround(tabu_[level], grid, found[std::size_t(k)].cell, near);
                     continue;
                 }
                 // Candidates were measured on the same canvas: only strokes that touch none of the strokes
@@ -237,39 +255,78 @@ private:
                 continue;
             }
             batch = 0;
-            for (int k : accepted) commit(level, candidates[std::size_t(k)]);
+            // Accepted strokes touch disjoint cells, so their stamps land on disjoint pixels: paint them side by
+            // side, then bring every level's view up to date one stroke at a time.
+            pool_.run(static_cast<int>(accepted.size()), [&](int a, int) {
+                const Candidate& c = candidates[std::size_t(accepted[std::size_t(a)])];
+                canvas_.paintStroke(c.points, p.size, c.color.drawn);
+            });
+            std::vector<double> before(accepted.size());
+            for (std::size_t a = 0; a < accepted.size(); ++a) {
+                const Candidate& c = candidates[std::size_t(accepted[a])];
+                before[a] = regionError(grid, c);
+                out_[level].push_back({c.color.record, c.points});
+                bytes_ += 8 + 8 * c.points.size();
+            }
+            // Every level's view of what changed, one level per job.
+            pool_.run(static_cast<int>(grids_.size()), [&](int i, int) {
+                for (int k : accepted) refresh(std::size_t(i), level, candidates[std::size_t(k)]);
+            });
+            for (std::size_t a = 0; a < accepted.size(); ++a) {
+                const Candidate& c = candidates[std::size_t(accepted[a])];
+                if ((before[a] - regionError(grid, c)) * p.scale * p.scale < kFutileShare * c.gain)
+                    anyStampCell(level, c, [&](std::size_t cell) {
+                        futile_[level][cell] = 1;
+                        return false;
+                    });
+            }
             painted += static_cast<int>(accepted.size());
         }
         return painted;
     }
 
-    void commit(std::size_t level, const Candidate& c) {
-        const LevelParameters& p = levels_[level];
-        canvas_.paintStroke(c.points, p.size, c.color.drawn);
-        out_[level].push_back({c.color.record, c.points});
-        bytes_ += 8 + 8 * c.points.size();
-        // The canvas pixels the stroke may have changed, then every level's view of them; seeds there are
-        // worth trying again.
-        const int x0 = c.x0 * p.scale, y0 = c.y0 * p.scale, x1 = c.x1 * p.scale, y1 = c.y1 * p.scale;
-        for (std::size_t i = 0; i < grids_.size(); ++i) {
-            LevelGrid& g = grids_[i];
-            g.refreshCanvas(canvas_.pixels(), x0, y0, x1, y1);
-            const int s = g.scale();
-            const int cx0 = std::max(0, x0 / s), cx1 = std::min(g.width(), (x1 + s - 1) / s);
-            for (int y = std::max(0, y0 / s); y < std::min(g.height(), (y1 + s - 1) / s); ++y)
-                if (cx1 > cx0)
-                    std::fill_n(&tabu_[i][std::size_t(y) * std::size_t(g.width()) + std::size_t(cx0)], cx1 - cx0, 0);
-        }
+    // Sets the cells within `reach` of `cell`.
+    static void markAround(std::vector<std::uint8_t>& mask, const LevelGrid& grid, int cell, int reach) {
+        const int cx = cell % grid.width(), cy = cell / grid.width();
+        for (int y = std::max(0, cy - reach); y <= std::min(grid.height() - 1, cy + reach); ++y)
+            for (int x = std::max(0, cx - reach); x <= std::min(grid.width() - 1, cx + reach); ++x)
+                mask[std::size_t(y) * std::size_t(grid.width()) + std::size_t(x)] = 1;
+    }
+
+    // The squared error over a candidate's cells as the grid holds it now.
+    static double regionError(const LevelGrid& grid, const Candidate& c) {
+        double sum = 0.0;
+        for (int y = c.y0; y < c.y1; ++y)
+            for (int x = c.x0; x < c.x1; ++x) {
+                const float* t = grid.target(x, y);
+                const float* v = grid.canvas(x, y);
+                for (int ch = 0; ch < 3; ++ch) sum += double(t[ch] - v[ch]) * double(t[ch] - v[ch]);
+            }
+        return sum;
+    }
+
+    // Brings grid `i` up to date with a stroke of level `level` painted on the canvas: the canvas pixels it may
+    // have changed, and seeds there worth trying again.
+    void refresh(std::size_t i, std::size_t level, const Candidate& c) {
+        const int scale = levels_[level].scale;
+        const int x0 = c.x0 * scale, y0 = c.y0 * scale, x1 = c.x1 * scale, y1 = c.y1 * scale;
+        LevelGrid& g = grids_[i];
+        g.refreshCanvas(canvas_.pixels(), x0, y0, x1, y1);
+        const int s = g.scale();
+        const int cx0 = std::max(0, x0 / s), cx1 = std::min(g.width(), (x1 + s - 1) / s);
+        for (int y = std::max(0, y0 / s); y < std::min(g.height(), (y1 + s - 1) / s); ++y)
+            if (cx1 > cx0) std::fill_n(&tabu_[i][std::size_t(y) * std::size_t(g.width()) + std::size_t(cx0)], cx1 - cx0, 0);
     }
 
     const PaintJob& job_;
     const LevelParameterSet& levels_;
     SimulatedCanvas& canvas_;
-    WorkerPool pool_;
+    mutable WorkerPool pool_;  // runs jobs; holds no state between batches
     std::vector<StrokeSearch> searches_;
     std::vector<LevelGrid> grids_;
     std::vector<std::vector<std::uint8_t>> tabu_;
-    std::vector<std::vector<std::uint8_t>> taken_;  // per level: cells of the strokes accepted in this round
+    std::vector<std::vector<std::uint8_t>> futile_;  // per level: seeds whose strokes did not do what they promised
+    std::vector<std::vector<std::uint8_t>> taken_;   // per level: cells of the strokes accepted in this round
     PictureStrokes out_;
     std::size_t bytes_ = 12;  // the three stroke counts
 };

@@ -35,7 +35,10 @@ PaintColor PaintColors::fromRecord(surfaces::Color record) const {
     out.record.setAlpha(255);
     out.drawn = strokes::strokeColor(record, alpha_, colorFactor_);
     const float drawn[3] = {float(out.drawn.red()), float(out.drawn.green()), float(out.drawn.blue())};
-    for (int c = 0; c < 3; ++c) out.left[c] = weight_ * drawn[c] + (1.0f - weight_) * texture_[std::size_t(c)];
+    // The device rounds the stamp's colour to whole levels before blending it: a stamp that covers fully leaves
+    // that whole level.
+    for (int c = 0; c < 3; ++c)
+        out.left[c] = std::round(weight_ * drawn[c] + (1.0f - weight_) * texture_[std::size_t(c)]);
     return out;
 }
 

@@ -21,7 +21,7 @@ constexpr std::uint8_t kStrokeAlpha = 230;
 struct PaintColor {
     surfaces::Color record;  // what the stroke file holds (alpha 255; the player replaces it)
     surfaces::Color drawn;   // what the player draws with: the colour factor applied, alpha the stroke alpha
-    float left[3] = {0, 0, 0};  // red, green, blue a stamp leaves where it covers fully (0..255)
+    float left[3] = {0, 0, 0};  // red, green, blue a stamp leaves where it covers fully (whole levels, 0..255)
 };
 
 class PaintColors {

@@ -39,6 +39,16 @@ int powerOfTwoAtMost(float value) {
     return p;
 }
 
+// The options brought within what the painter takes.
+PainterOptions sanitized(PainterOptions o) {
+    for (int& m : o.maxStrokes) m = std::clamp(m, 0, strokes::kMaxStrokesPerSet);
+    o.sizeFactor = std::isfinite(o.sizeFactor) ? std::clamp(o.sizeFactor, kMinSizeFactor, kMaxSizeFactor) : 1.0f;
+    if (!std::isfinite(o.colorFactor)) o.colorFactor = 1.0f;
+    o.framesPerPicture = std::max(0, o.framesPerPicture);
+    if (o.threads <= 0) o.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return o;
+}
+
 }  // namespace
 
 struct Painter::Setup {
@@ -50,7 +60,7 @@ LevelParameterSet makeLevelParameters(const BrushTexture& brush, float sizeFacto
     // stamp's square (squared levels summed over the channels).
     constexpr std::array<int, 3> kMaxPoints{10, 14, 14};
     constexpr std::array<float, 3> kMinGainPerPixel{30.0f, 20.0f, 10.0f};
-    constexpr float kSegmentPerHalfSize = 1.5f;
+    constexpr float kSegmentPerHalfSize = 1.0f;
     LevelParameterSet set;
     for (std::size_t i = 0; i < set.size(); ++i) {
         LevelParameters& p = set[i];
@@ -68,13 +78,11 @@ LevelParameterSet makeLevelParameters(const BrushTexture& brush, float sizeFacto
 }
 
 Painter::Painter(const PainterOptions& options, const PaintData& data)
-    : options_(options),
+    : options_(sanitized(options)),
       data_(data),
       screen_(data.paper),
-      colors_(data.brush.meanColor(), options.colorFactor),
+      colors_(data.brush.meanColor(), options_.colorFactor),
       setup_(std::make_unique<Setup>()) {
-    for (int& m : options_.maxStrokes) m = std::clamp(m, 0, strokes::kMaxStrokesPerSet);
-    if (options_.threads <= 0) options_.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     setup_->levels = makeLevelParameters(data_.brush, options_.sizeFactor);
 }
 

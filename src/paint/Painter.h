@@ -47,10 +47,14 @@ namespace paint {
 enum class Method { Optimized, Classic };
 enum class Target { Screen, Canvas };
 
+// Size factors the painter takes (others are brought within): the scenes use 1 and 1.5.
+constexpr float kMinSizeFactor = 0.05f;
+constexpr float kMaxSizeFactor = 4.0f;
+
 struct PainterOptions {
     Method method = Method::Optimized;
     Target target = Target::Screen;
-    float sizeFactor = 1.0f;   // the scene's: scales every stamp
+    float sizeFactor = 1.0f;   // the scene's: scales every stamp (kept within kMinSizeFactor .. kMaxSizeFactor)
     float colorFactor = 1.0f;  // the scene's: scales green and red as signed bytes; 0 switches it off
     std::array<int, 3> maxStrokes{2999, 2999, 2999};  // levels 3, 2, 1; at most 2999 each
     int framesPerPicture = 0;  // when above 0, strokes are capped so a picture completes in this many frames

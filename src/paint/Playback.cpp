@@ -1,6 +1,9 @@
 #include "paint/Playback.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "raster/Renderer.h"
 
 namespace paint {
 
@@ -25,8 +28,11 @@ std::size_t fileBytes(const PictureStrokes& strokes) {
     return bytes;
 }
 
-void playStrokes(const PictureStrokes& strokes, float sizeFactor, const PaintColors& colors,
-                 SimulatedCanvas& canvas) {
+void playStrokes(const PictureStrokes& strokes, float sizeFactor, const PaintColors& colors, SimulatedCanvas& canvas,
+                 int threads) {
+    raster::Renderer renderer(static_cast<unsigned>(std::max(0, threads)));
+    const raster::Target target = canvas.target();
+    std::vector<raster::Quad> quads;
     const int frames = framesToComplete(strokeCounts(strokes));
     for (int frame = 0; frame < frames; ++frame) {
         for (std::size_t i = 0; i < kLevels.size(); ++i) {
@@ -34,10 +40,14 @@ void playStrokes(const PictureStrokes& strokes, float sizeFactor, const PaintCol
             const std::size_t first = std::size_t(frame) * std::size_t(kFrameBudget[i]);
             const std::size_t last = std::min(set.size(), first + std::size_t(kFrameBudget[i]));
             const strokes::StampSize size = strokes::levelStampSize(kLevels[i], sizeFactor);
-            for (std::size_t k = first; k < last; ++k)
-                canvas.paintStroke(set[k].points, size, colors.fromRecord(set[k].color).drawn);
+            for (std::size_t k = first; k < last; ++k) {
+                quads.clear();
+                SimulatedCanvas::appendQuads(set[k].points, size, colors.fromRecord(set[k].color).drawn, &quads);
+                renderer.draw(target, canvas.state(), quads.data(), quads.size());
+            }
         }
     }
+    renderer.finish();
 }
 
 }  // namespace paint

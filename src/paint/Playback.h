@@ -26,8 +26,9 @@ std::array<int, 3> strokeCounts(const PictureStrokes& strokes);
 // Bytes of the stroke file holding `strokes`.
 std::size_t fileBytes(const PictureStrokes& strokes);
 
-// Paints every stroke onto `canvas` in the player's order; `sizeFactor` gives the levels' stamp sizes and
-// `colors` the colour each record is drawn with.
-void playStrokes(const PictureStrokes& strokes, float sizeFactor, const PaintColors& colors, SimulatedCanvas& canvas);
+// Paints every stroke onto `canvas` in the player's order, on `threads` threads (0: every processor);
+// `sizeFactor` gives the levels' stamp sizes and `colors` the colour each record is drawn with.
+void playStrokes(const PictureStrokes& strokes, float sizeFactor, const PaintColors& colors, SimulatedCanvas& canvas,
+                 int threads = 0);
 
 }  // namespace paint

@@ -1,64 +1,81 @@
 #include "paint/SimulatedCanvas.h"
 
-#include <algorithm>
 #include <cmath>
+
+#include "gfx/Matrix.h"
+#include "surfaces/RenderPresets.h"
 
 namespace paint {
 
-SimulatedCanvas::SimulatedCanvas(const BrushTexture& brush) : brush_(brush) {}
+namespace {
+
+// The brush quad's corners in the order of its vertex buffer (top-left, top-right, bottom-left, bottom-right):
+// position and texture coordinates.
+struct Corner {
+    float x, y, u, v;
+};
+constexpr Corner kCorners[4] = {{-1.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 0.0f}, {-1.0f, -1.0f, 0.0f, 1.0f},
+                                {1.0f, -1.0f, 1.0f, 1.0f}};
+
+// The canvas view of layer painting, times the identity projection, as the device keeps it.
+const gfx::Matrix& viewProjection() {
+    static const gfx::Matrix matrix =
+        gfx::multiply(surfaces::RenderPresets::canvasViewMatrix(0.0f, 0.0f, 0.0f, 1.0f), gfx::identityMatrix());
+    return matrix;
+}
+
+}  // namespace
+
+SimulatedCanvas::SimulatedCanvas(const BrushTexture& brush) {
+    brush_.resize(std::size_t(brush.width) * std::size_t(brush.height));
+    for (std::size_t i = 0; i < brush_.size(); ++i) {
+        const std::uint8_t* p = &brush.rgba[i * 4];
+        brush_[i] = std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+    }
+    state_.texture = {brush_.empty() ? nullptr : brush_.data(), brush.width, brush.height, brush.width};
+    // The painting preset: the vertex colour blended over the texture colour by the vertex alpha, the texture's
+    // alpha blended over the canvas; linear filtering and wrap addressing as the default state leaves them.
+    state_.colorOp = raster::ColorOp::BlendDiffuseAlpha;
+    state_.arg1 = raster::ColorArg::Diffuse;
+    state_.arg2 = raster::ColorArg::Texture;
+    state_.blend = true;
+    state_.srcBlend = raster::BlendFactor::SrcAlpha;
+    state_.destBlend = raster::BlendFactor::InvSrcAlpha;
+}
+
+raster::Target SimulatedCanvas::target() {
+    return {reinterpret_cast<std::uint32_t*>(pixels_.bgra.data()), pixels_.width, pixels_.height, pixels_.width};
+}
+
+void SimulatedCanvas::appendQuads(const std::vector<strokes::FilePoint>& points, strokes::StampSize size,
+                                  surfaces::Color drawn, std::vector<raster::Quad>* quads) {
+    const gfx::Matrix& vp = viewProjection();
+    strokes::forEachStamp(points.data(), static_cast<int>(points.size()), size, [&](const strokes::Stamp& stamp) {
+        // World, view and projection combined and each corner transformed as the GL device does, then clip
+        // space to the canvas's pixels as GL maps it (rows from the top).
+        const gfx::Matrix m = gfx::multiply(strokes::stampWorldMatrix(stamp), vp);
+        raster::Quad quad;
+        for (int i = 0; i < 4; ++i) {
+            const Corner& c = kCorners[i];
+            const float x = c.x * m.m[0][0] + c.y * m.m[1][0] + 0.0f * m.m[2][0] + m.m[3][0];
+            const float y = c.x * m.m[0][1] + c.y * m.m[1][1] + 0.0f * m.m[2][1] + m.m[3][1];
+            raster::Vertex& v = quad.corner[i];
+            v.x = std::fma(x, kCanvasWidth / 2.0f, kCanvasWidth / 2.0f);
+            v.y = std::fma(-y, kCanvasHeight / 2.0f, kCanvasHeight / 2.0f);
+            v.color = drawn.value;
+            v.u = c.u;
+            v.v = c.v;
+        }
+        quads->push_back(quad);
+    });
+}
 
 void SimulatedCanvas::paintStroke(const std::vector<strokes::FilePoint>& points, strokes::StampSize size,
                                   surfaces::Color drawn) {
-    strokes::forEachStamp(points.data(), static_cast<int>(points.size()), size,
-                          [&](const strokes::Stamp& stamp) { paintStamp(stamp, drawn); });
-}
-
-void SimulatedCanvas::paintStamp(const strokes::Stamp& stamp, surfaces::Color drawn) {
-    const float c = std::cos(stamp.angle), s = std::sin(stamp.angle);
-    const float hx = stamp.halfWidth, hy = stamp.halfHeight;
-    if (!(hx > 0.0f) || !(hy > 0.0f) || brush_.width <= 0 || brush_.height <= 0) return;
-    const float reachX = std::abs(hx * c) + std::abs(hy * s);
-    const float reachY = std::abs(hx * s) + std::abs(hy * c);
-    const int x0 = std::max(0, static_cast<int>(std::floor(stamp.x - reachX)));
-    const int x1 = std::min(pixels_.width - 1, static_cast<int>(std::ceil(stamp.x + reachX)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(stamp.y - reachY)));
-    const int y1 = std::min(pixels_.height - 1, static_cast<int>(std::ceil(stamp.y + reachY)));
-    const float a = drawn.alpha() / 255.0f;
-    const float vertex[3] = {float(drawn.red()), float(drawn.green()), float(drawn.blue())};
-    const int tw = brush_.width, th = brush_.height;
-    const auto texel = [&](int x, int y, int channel) {
-        x = ((x % tw) + tw) % tw;
-        y = ((y % th) + th) % th;
-        return float(brush_.rgba[(std::size_t(y) * std::size_t(tw) + std::size_t(x)) * 4 + std::size_t(channel)]);
-    };
-    for (int py = y0; py <= y1; ++py) {
-        for (int px = x0; px <= x1; ++px) {
-            const float dx = px + 0.5f - stamp.x, dy = py + 0.5f - stamp.y;
-            const float lx = (dx * c + dy * s) / hx;
-            const float ly = (-dx * s + dy * c) / hy;
-            if (lx < -1.0f || lx >= 1.0f || ly <= -1.0f || ly > 1.0f) continue;
-            // Texture row 0 is at local y = +1 (the quad's top corners carry v = 0).
-            const float u = (lx + 1.0f) * 0.5f * tw - 0.5f;
-            const float v = (1.0f - ly) * 0.5f * th - 0.5f;
-            const int iu = static_cast<int>(std::floor(u)), iv = static_cast<int>(std::floor(v));
-            const float fu = u - iu, fv = v - iv;
-            float t[4];
-            for (int ch = 0; ch < 4; ++ch) {
-                const float top = texel(iu, iv, ch) * (1 - fu) + texel(iu + 1, iv, ch) * fu;
-                const float bottom = texel(iu, iv + 1, ch) * (1 - fu) + texel(iu + 1, iv + 1, ch) * fu;
-                t[ch] = (top * (1 - fv) + bottom * fv) / 255.0f;
-            }
-            const float coverage = t[3];
-            std::uint8_t* d = &pixels_.bgra[(std::size_t(py) * std::size_t(pixels_.width) + std::size_t(px)) * 4];
-            for (int ch = 0; ch < 3; ++ch) {
-                const float src = (vertex[ch] / 255.0f) * a + t[ch] * (1.0f - a);
-                const float dst = d[2 - ch] / 255.0f;
-                d[2 - ch] = static_cast<std::uint8_t>(std::lround(std::clamp(src * coverage + dst * (1 - coverage), 0.0f, 1.0f) * 255.0f));
-            }
-            const float dstA = d[3] / 255.0f;
-            d[3] = static_cast<std::uint8_t>(std::lround(std::clamp(coverage * coverage + dstA * (1 - coverage), 0.0f, 1.0f) * 255.0f));
-        }
-    }
+    thread_local std::vector<raster::Quad> quads;
+    quads.clear();
+    appendQuads(points, size, drawn, &quads);
+    raster::drawQuads(target(), state_, quads.data(), quads.size());
 }
 
 }  // namespace paint

@@ -33,7 +33,10 @@ StampMasks::StampMasks(const BrushTexture& brush, strokes::StampSize size, int s
     const int n = side();
     masks_.assign(std::size_t(maxTurn_ + 1) * kPhases * kPhases * std::size_t(n) * std::size_t(n), 0.0f);
     if (!(hx > 0.0f) || !(hy > 0.0f) || brush.width <= 0 || brush.height <= 0) return;
-    const float perPixel = 1.0f / float(scale_ * scale_);
+    // Each cell is the mean of a few samples spread over it (a quick estimate needs no more).
+    const int samples = std::min(scale_, 2);
+    const float perSample = 1.0f / float(samples * samples);
+    const float spacing = float(scale_) / float(samples);
     for (int turn = 0; turn <= maxTurn_; ++turn) {
         const float c = std::cos(float(turn)), s = std::sin(float(turn));
         for (int py = 0; py < kPhases; ++py)
@@ -45,16 +48,16 @@ StampMasks::StampMasks(const BrushTexture& brush, strokes::StampSize size, int s
                 for (int gy = 0; gy < n; ++gy)
                     for (int gx = 0; gx < n; ++gx) {
                         float sum = 0.0f;
-                        for (int sy = 0; sy < scale_; ++sy)
-                            for (int sx = 0; sx < scale_; ++sx) {
-                                const float dx = (gx - radius_) * scale_ + sx + 0.5f - cx;
-                                const float dy = (gy - radius_) * scale_ + sy + 0.5f - cy;
+                        for (int sy = 0; sy < samples; ++sy)
+                            for (int sx = 0; sx < samples; ++sx) {
+                                const float dx = (gx - radius_) * scale_ + (sx + 0.5f) * spacing - cx;
+                                const float dy = (gy - radius_) * scale_ + (sy + 0.5f) * spacing - cy;
                                 const float lx = (dx * c + dy * s) / hx;
                                 const float ly = (-dx * s + dy * c) / hy;
                                 if (lx < -1.0f || lx >= 1.0f || ly <= -1.0f || ly > 1.0f) continue;
                                 sum += sampleAlpha(brush, (lx + 1.0f) * 0.5f, (1.0f - ly) * 0.5f);
                             }
-                        m[gy * n + gx] = sum * perPixel;
+                        m[gy * n + gx] = sum * perSample;
                     }
             }
     }

@@ -112,7 +112,7 @@ bool StrokeSearch::evaluate(const LevelSetup& setup, const std::vector<strokes::
         }
     });
 
-    double base = 0.0, u2 = 0.0, au[3] = {0, 0, 0}, aa = 0.0;
+    double base = 0.0, u2 = 0.0, au[3] = {0, 0, 0}, aa = 0.0, covered = 0.0;
     for (int y = y0; y < y1; ++y) {
         const float* left = &uncovered_[std::size_t(y - y0) * std::size_t(w)];
         for (int x = x0; x < x1; ++x) {
@@ -128,6 +128,7 @@ bool StrokeSearch::evaluate(const LevelSetup& setup, const std::vector<strokes::
                 au[ch] += double(a) * u;
             }
             aa += double(a) * a;
+            covered += a;
         }
     }
     if (aa <= 0.0) return false;
@@ -139,6 +140,7 @@ bool StrokeSearch::evaluate(const LevelSetup& setup, const std::vector<strokes::
         after += -2.0 * e * au[ch] + e * e * aa;
     }
     out->gain = (base - after) * double(scale) * double(scale);
+    out->coverage = covered * double(scale) * double(scale);
     out->x0 = x0;
     out->y0 = y0;
     out->x1 = x1;
@@ -158,6 +160,9 @@ bool StrokeSearch::search(const LevelSetup& setup, float seedX, float seedY, int
         for (int x = std::max(0, cx - reach); x <= std::min(grid.width() - 1, cx + reach); ++x, ++n)
             for (int c = 0; c < 3; ++c) colour[c] += grid.target(x, y)[c];
     for (float& c : colour) c /= float(std::max(n, 1));
+    // What a stroke can leave of it: a light brush texture keeps the darkest paint above black.
+    const PaintColor reachable = setup.colors->choose(colour);
+    std::copy(reachable.left, reachable.left + 3, colour);
 
     bool found = false;
     out->gain = 0.0;

@@ -35,7 +35,8 @@ struct LevelSetup {
 struct Candidate {
     std::vector<strokes::FilePoint> points;
     PaintColor color;
-    double gain = 0.0;  // error removed, in squared levels summed over canvas pixels and channels
+    double gain = 0.0;      // error removed, in squared levels summed over canvas pixels and channels
+    double coverage = 0.0;  // canvas pixels covered, each counted by how much the stroke covers it
     // Grid cells the stroke touches: [x0, x1) x [y0, y1).
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };

@@ -159,6 +159,29 @@ TEST(Painter, PaintingOverPaintsOnlyWhereThePictureChanged) {
     EXPECT_GT(painter.canvasPsnr(second), 20.0);
 }
 
+TEST(Painter, WhatPaintCannotReachIsNotPaintedAgainAndAgain) {
+    // A brush of level 251 keeps a tenth of it in every stamp: black paint leaves 0.0981 x 251 = 24.6, which the
+    // canvas rounds to 25. A canvas already at 25 under a black picture can only stay as it is, however much
+    // closer to black 24.6 would seem.
+    paint::PaintData data = flatPaperData();
+    for (std::size_t i = 0; i < data.brush.rgba.size(); i += 4)
+        data.brush.rgba[i] = data.brush.rgba[i + 1] = data.brush.rgba[i + 2] = 251;
+    const Painter painter(quickOptions(Method::Optimized, Target::Canvas), data);
+    PaintedPicture previous;
+    previous.target = Image(paint::kCanvasWidth, paint::kCanvasHeight, 255.0f);  // so that all of it is new
+    for (std::size_t i = 0; i < previous.canvas.bgra.size(); i += 4)
+        previous.canvas.bgra[i] = previous.canvas.bgra[i + 1] = previous.canvas.bgra[i + 2] = 25;
+    const PaintedPicture black = painter.paintPicture(Image(paint::kCanvasWidth, paint::kCanvasHeight, 0.0f), &previous);
+    const std::array<int, 3> counts = paint::strokeCounts(black.strokes);
+    EXPECT_LE(counts[0] + counts[1] + counts[2], 2);
+    for (std::size_t i = 0; i < black.canvas.bgra.size(); i += 4)
+        ASSERT_EQ(black.canvas.bgra[i + 1], 25) << i / 4;
+    // Nor on a fresh canvas, already black.
+    const PaintedPicture fresh = painter.paintPicture(Image(paint::kCanvasWidth, paint::kCanvasHeight, 0.0f));
+    const std::array<int, 3> freshCounts = paint::strokeCounts(fresh.strokes);
+    EXPECT_EQ(freshCounts[0] + freshCounts[1] + freshCounts[2], 0);
+}
+
 TEST(Painter, SameSeedSameStrokesWhateverTheThreads) {
     const paint::PaintData data = flatPaperData();
     paint::PainterOptions one = quickOptions(), four = quickOptions(), other = quickOptions();

@@ -7,6 +7,7 @@
 
 #include "display/Display.h"
 #include "gfx/GlDriver.h"
+#include "gfx/ReadBack.h"
 #include "platform/QuitRequest.h"
 
 namespace testing_support {
@@ -61,33 +62,11 @@ std::vector<std::uint8_t> GlDisplay::readTexture(gfx::TextureId texture, std::ui
     return device_ ? testing_support::readTexture(*device_, texture, width, height) : std::vector<std::uint8_t>();
 }
 
-std::vector<std::uint8_t> readBackBuffer(gfx::Device& device) {
-    std::vector<std::uint8_t> pixels;
-    gfx::SurfaceId back = gfx::SurfaceId::None;
-    if (gfx::failed(device.getBackBuffer(&back))) return pixels;
-    gfx::SurfaceDesc desc;
-    if (gfx::succeeded(device.getSurfaceDesc(back, &desc))) {
-        pixels.resize(std::size_t{desc.width} * desc.height * 4);
-        if (gfx::failed(device.readPixels(back, pixels.data()))) pixels.clear();
-    }
-    device.release(back);
-    return pixels;
-}
+std::vector<std::uint8_t> readBackBuffer(gfx::Device& device) { return gfx::readBackBufferPixels(device); }
 
 std::vector<std::uint8_t> readTexture(gfx::Device& device, gfx::TextureId texture, std::uint32_t* width,
                                       std::uint32_t* height) {
-    std::vector<std::uint8_t> pixels;
-    gfx::SurfaceId surface = gfx::SurfaceId::None;
-    if (gfx::failed(device.getSurfaceLevel(texture, 0, &surface))) return pixels;
-    gfx::SurfaceDesc desc;
-    if (gfx::succeeded(device.getSurfaceDesc(surface, &desc))) {
-        pixels.resize(std::size_t{desc.width} * desc.height * 4);
-        if (gfx::failed(device.readPixels(surface, pixels.data()))) pixels.clear();
-        if (width) *width = desc.width;
-        if (height) *height = desc.height;
-    }
-    device.release(surface);
-    return pixels;
+    return gfx::readTexturePixels(device, texture, width, height);
 }
 
 gfx::TextureId solidTexture(gfx::Device& device, gfx::ColorWord color) {

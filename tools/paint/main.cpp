@@ -37,7 +37,8 @@ const char* const kUsage =
     "Options:\n"
     "  -o OUT                      the stroke file, or with --sequence the folder (made if missing)\n"
     "  --sequence FORMAT           paint a sequence (see above)\n"
-    "  --size-factor F             the scene's size factor on every stamp (default 1; second sequence: 1.5)\n"
+    "  --size-factor F             the scene's size factor on every stamp, 0.05 to 4 (default 1; second\n"
+    "                              sequence: 1.5)\n"
     "  --color-factor F            the scene's colour factor on green and red (default 1; 0 leaves them;\n"
     "                              opening sequence: 2)\n"
     "  --max-strokes L3,L2,L1      strokes per level at most (default and limit 2999,2999,2999)\n"
@@ -142,7 +143,8 @@ int parseArguments(int argc, char** argv, Options* o) {
         } else if (a == "--data") {
             o->dataDir = v;
         } else if (a == "--size-factor") {
-            if (!parseFloat(v, 0.01, 16.0, &o->painter.sizeFactor)) return usageError("--size-factor: a number from 0.01 to 16");
+            if (!parseFloat(v, paint::kMinSizeFactor, paint::kMaxSizeFactor, &o->painter.sizeFactor))
+                return usageError("--size-factor: a number from 0.05 to 4");
         } else if (a == "--color-factor") {
             if (!parseFloat(v, -16.0, 16.0, &o->painter.colorFactor)) return usageError("--color-factor: a number from -16 to 16");
         } else if (a == "--max-strokes") {

@@ -20,6 +20,7 @@
 #include "display/BlendState.h"
 #include "display/Display.h"
 #include "display/OffscreenDisplay.h"
+#include "gfx/ReadBack.h"
 #include "gfx/TextureFile.h"
 #include "paint/Picture.h"
 #include "platform/FrameClock.h"
@@ -170,20 +171,6 @@ gfx::TextureId loadTexture(gfx::Device& device, const std::string& path, std::st
     return texture;
 }
 
-std::vector<std::uint8_t> readSurface(gfx::Device& device, gfx::SurfaceId surface, std::uint32_t* width,
-                                      std::uint32_t* height) {
-    std::vector<std::uint8_t> pixels;
-    gfx::SurfaceDesc desc;
-    if (gfx::succeeded(device.getSurfaceDesc(surface, &desc))) {
-        pixels.resize(std::size_t{desc.width} * desc.height * 4);
-        if (gfx::failed(device.readPixels(surface, pixels.data()))) pixels.clear();
-        *width = desc.width;
-        *height = desc.height;
-    }
-    device.release(surface);
-    return pixels;
-}
-
 int preview(const Options& o, const std::vector<std::vector<std::uint8_t>>& files) {
     display::OffscreenDisplay screen("tessary-preview");
     if (!screen.ok()) return failure(screen.error());
@@ -256,14 +243,11 @@ int preview(const Options& o, const std::vector<std::vector<std::uint8_t>>& file
         std::vector<std::uint8_t> pixels;
         std::uint32_t width = 0, height = 0;
         if (o.canvasOnly) {
-            gfx::SurfaceId surface = gfx::SurfaceId::None;
-            if (gfx::succeeded(device.getSurfaceLevel(paintCanvas.texture(), 0, &surface)))
-                pixels = readSurface(device, surface, &width, &height);
+            pixels = gfx::readTexturePixels(device, paintCanvas.texture(), &width, &height);
         } else {
             display::beginFrame();
             presets.drawScreen(compositeCanvas);
-            gfx::SurfaceId back = gfx::SurfaceId::None;
-            if (gfx::succeeded(device.getBackBuffer(&back))) pixels = readSurface(device, back, &width, &height);
+            pixels = gfx::readBackBufferPixels(device, &width, &height);
             display::endFrame();
         }
         if (stuck) {

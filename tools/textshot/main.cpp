@@ -28,6 +28,7 @@
 #include "display/Display.h"
 #include "display/OffscreenDisplay.h"
 #include "font/StrokeFontWriter.h"
+#include "gfx/ReadBack.h"
 #include "strokes/FileReader.h"
 #include "surfaces/Brush.h"
 #include "surfaces/Canvas.h"
@@ -199,12 +200,9 @@ bool loadFont(font::StrokeFontWriter& writer, const std::string& path) {
 }
 
 bool writeCanvas(gfx::Device& device, gfx::TextureId texture, const Options& o) {
-    gfx::SurfaceId surface = gfx::SurfaceId::None;
-    if (gfx::failed(device.getSurfaceLevel(texture, 0, &surface))) return false;
-    std::vector<std::uint8_t> bgra(kCanvasWidth * kCanvasHeight * 4);
-    const bool read = gfx::succeeded(device.readPixels(surface, bgra.data()));
-    device.release(surface);
-    if (!read) return false;
+    std::uint32_t width = 0, height = 0;
+    const std::vector<std::uint8_t> bgra = gfx::readTexturePixels(device, texture, &width, &height);
+    if (bgra.empty() || width != kCanvasWidth || height != kCanvasHeight) return false;
 
     const std::uint32_t w = kCanvasWidth * o.zoom, h = kCanvasHeight * o.zoom;
     std::vector<std::uint8_t> rgb(std::size_t{w} * h * 3);

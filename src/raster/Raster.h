@@ -1,0 +1,136 @@
+#pragma once
+// raster — the stamp core: textured, tinted quads rasterised on the CPU into BGRA8 images.
+//
+// What it is for: everything the player draws is one brush quad, stamped thousands of times per frame with a
+// colour, a blend mode and a transform. This core draws exactly that subset, fast, with no device and no window:
+// the CPU graphics device (gfx::SoftDevice) draws through it, and so can a tool (the painter's canvas). It uses
+// only the standard library and threads.
+//
+// Use:
+//   1. Describe the image to draw into (a Target: BGRA8 words 0xAARRGGBB, row 0 at the top) and, if any, the
+//      texture to sample (a Texture, same layout).
+//   2. Fill a DrawState: the texture, the stage colour operation and its two arguments, blending, filtering and
+//      addressing.
+//   3. Build Quads in target pixel coordinates (x to the right, y down; pixel (i, j) is the square
+//      [i, i+1) x [j, j+1) with its centre at (i + 0.5, j + 0.5)), corners in strip order top-left, top-right,
+//      bottom-left, bottom-right, each with a colour word and texture coordinates (0..1 spans the texture).
+//   4. Call drawQuads (one thread, optionally inside a clip rectangle) or queue them on a Renderer (all cores,
+//      see Renderer.h).
+//
+// What it draws (the same pixels as GL's software rasteriser, llvmpipe, draws for the same quads, bit for bit,
+// as long as a quad stays inside the target):
+//   - Each quad is the two triangles (0, 1, 2) and (2, 1, 3). Coverage is exact: corners snapped to 1/256
+//     pixel, pixel centres sampled, ties broken by the top-left rule (a pixel on an edge belongs to the triangle
+//     right of a left edge or below a top edge, never to both, never to neither).
+//   - Colours and texture coordinates are interpolated linearly per triangle in 32-bit floats with fused
+//     multiply-adds (so a quad with four different corner colours is not bilinear across its diagonal).
+//   - Sampling: bilinear (8.8 fixed-point coordinates, 8-bit weights, rounded 8-bit lerps) or point, of the one
+//     level, with wrap or clamp addressing. No texture reads as opaque white.
+//   - Stage colour operations MODULATE, BLENDDIFFUSEALPHA (by the interpolated diffuse alpha), SELECTARG1,
+//     SELECTARG2 and DISABLE (the diffuse colour and alpha as they are), over the arguments TEXTURE and
+//     DIFFUSE, in floats; the result's alpha is the texture's. The result is rounded to 8 bits per channel.
+//   - Blending off, or the classic factors: source x factor and target x factor each rounded to 8 bits, summed,
+//     saturated; for the alpha channel the colour factors take the source alpha.
+//   - Quads are affine: positions are final pixel positions (no w, no perspective, no depth). A caller that has
+//     clip-space corners (-1..1, y up) lands on GL's pixels with x = fma(xc, W/2, W/2), y = fma(-yc, H/2, H/2).
+//   - A triangle that crosses the target's edge is not cut at the edge as GL cuts it, so a pixel along its
+//     other edges can differ now and then (the brush's edges are transparent, so stamps do not show it).
+//
+// Results are deterministic: the same pixels on every run, for any thread count, and on the portable path and
+// the AVX2 path alike (the AVX2 path is chosen at run time where the CPU has it).
+//
+// What it does not do: mipmaps, depth, perspective-correct interpolation, mirror or border addressing,
+// textures larger than 32768 pixels on a side. Nothing is allocated by drawQuads.
+//
+// How it fails: it does not. Quads that are degenerate, not finite or beyond +-1,000,000 pixels are skipped;
+// empty or missing images draw nothing. The caller keeps every image alive and unchanged (except by the draws
+// themselves) while it is drawn into or sampled.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace raster {
+
+// An image drawn into: `stride` words from one row to the next. Borrowed; the caller owns the pixels.
+struct Target {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
+
+// An image sampled, read only, same layout. No pixels: every texel is opaque white.
+struct Texture {
+    const std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
+
+enum class ColorOp : std::uint8_t { Modulate, BlendDiffuseAlpha, SelectArg1, SelectArg2, Disable };
+enum class ColorArg : std::uint8_t { Texture, Diffuse };
+// The classic blend factors, with their classic numbers.
+enum class BlendFactor : std::uint8_t {
+    Zero = 1,
+    One = 2,
+    SrcColor = 3,
+    InvSrcColor = 4,
+    SrcAlpha = 5,
+    InvSrcAlpha = 6,
+    DestAlpha = 7,
+    InvDestAlpha = 8,
+    DestColor = 9,
+    InvDestColor = 10,
+    SrcAlphaSaturate = 11,
+};
+enum class Filter : std::uint8_t { Point, Linear };
+enum class Address : std::uint8_t { Wrap, Clamp };
+
+struct DrawState {
+    Texture texture;  // no pixels: opaque white
+    ColorOp colorOp = ColorOp::Modulate;
+    ColorArg arg1 = ColorArg::Texture;
+    ColorArg arg2 = ColorArg::Diffuse;
+    bool blend = false;
+    BlendFactor srcBlend = BlendFactor::One;
+    BlendFactor destBlend = BlendFactor::Zero;
+    Filter minFilter = Filter::Linear;  // where the texture is shrunk
+    Filter magFilter = Filter::Linear;  // where it is enlarged
+    Address addressU = Address::Wrap;
+    Address addressV = Address::Wrap;
+};
+
+struct Vertex {
+    float x = 0.0f, y = 0.0f;  // target pixels
+    std::uint32_t color = 0xFFFFFFFFu;  // 0xAARRGGBB
+    float u = 0.0f, v = 0.0f;
+};
+
+// Corners in strip order: top-left, top-right, bottom-left, bottom-right.
+struct Quad {
+    Vertex corner[4];
+};
+
+// A rectangle of pixels, half-open: x0 <= x < x1, y0 <= y < y1.
+struct Rect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The two implementations of the pixel loops. Both give the same pixels.
+enum class Simd : std::uint8_t { Portable, Avx2 };
+// The fastest path this CPU runs.
+Simd bestSimd();
+bool simdAvailable(Simd simd);
+const char* simdName(Simd simd);
+
+// Draws the quads in order on the calling thread, touching only pixels inside `clip` (and the target).
+void drawQuads(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, const Rect& clip,
+               Simd simd = bestSimd());
+// The same over the whole target.
+void drawQuads(const Target& target, const DrawState& state, const Quad* quads, std::size_t count,
+               Simd simd = bestSimd());
+// Sets every pixel inside `clip` (and the target) to `color`.
+void fill(const Target& target, std::uint32_t color, const Rect& clip);
+void fill(const Target& target, std::uint32_t color);
+
+}  // namespace raster

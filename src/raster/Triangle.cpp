@@ -1,0 +1,210 @@
+#include "raster/Triangle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace raster::detail {
+
+namespace {
+
+// Corners farther out than this (in pixels) are not drawn: 64-bit edge functions stay exact up to here.
+constexpr float kMaxCoordinate = 1'000'000.0f;
+constexpr std::int64_t kSubpixels = 256;
+const float kInv255 = static_cast<float>(1.0 / 255.0);
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+    const std::int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+std::int64_t snap(float coordinate) {
+    // The half pixel comes off first, so that pixel centres fall on the grid; ties round to even, as the
+    // CPU's conversion does.
+    return std::llrint(static_cast<double>((coordinate - 0.5f) * 256.0f));
+}
+
+bool usable(const Vertex& v) {
+    return std::fabs(v.x) <= kMaxCoordinate && std::fabs(v.y) <= kMaxCoordinate;  // false for NaN too
+}
+
+Plane plane(float a0, float a1, float a2, float dx01o, float dy01o, float dx20o, float dy20o, float x0c,
+            float y0c) {
+    const float da01 = a0 - a1;
+    const float da20 = a2 - a0;
+    Plane p;
+    p.dadx = da01 * dy20o - da20 * dy01o;
+    p.dady = da20 * dx01o - da01 * dx20o;
+    p.a0 = a0 - (p.dadx * x0c + p.dady * y0c);
+    return p;
+}
+
+float channel(std::uint32_t color, int c) { return static_cast<float>((color >> (8 * c)) & 0xFFu) * kInv255; }
+
+}  // namespace
+
+void Triangle::Edge::start() {
+    if (k != 0) {
+        const std::int64_t size = k > 0 ? k : -k;
+        q = floorDiv(m, size);
+        r = m - q * size;
+        qStep = floorDiv(rowStep, size);
+        rStep = rowStep - qStep * size;
+    }
+}
+
+void Triangle::Edge::next() {
+    m += rowStep;
+    if (k != 0) {
+        const std::int64_t size = k > 0 ? k : -k;
+        q += qStep;
+        r += rStep;
+        if (r >= size) {
+            r -= size;
+            ++q;
+        }
+    }
+}
+
+bool Triangle::setUp(const Vertex& a, const Vertex& b, const Vertex& c, const Rect& clip) {
+    if (!usable(a) || !usable(b) || !usable(c)) return false;
+    const Vertex* v[3] = {&a, &b, &c};
+    std::int64_t x[3], y[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = snap(v[i]->x);
+        y[i] = snap(v[i]->y);
+    }
+    const std::int64_t area = (x[0] - x[1]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[0] - y[1]);
+    if (area == 0) return false;
+    if (area < 0) {
+        // Turned the other way: the first two corners swap, which keeps the inside on the same side of every
+        // edge (and is the order in which the interpolation planes are then set up).
+        std::swap(v[0], v[1]);
+        std::swap(x[0], x[1]);
+        std::swap(y[0], y[1]);
+    }
+
+    const std::int64_t minX = std::min({x[0], x[1], x[2]}), maxX = std::max({x[0], x[1], x[2]});
+    const std::int64_t minY = std::min({y[0], y[1], y[2]}), maxY = std::max({y[0], y[1], y[2]});
+    // Pixel i's sample is at 256 i: the samples inside the bounds.
+    const std::int64_t firstColumn = -floorDiv(-minX, kSubpixels), lastColumn = floorDiv(maxX, kSubpixels);
+    const std::int64_t firstRow = -floorDiv(-minY, kSubpixels), lastRow = floorDiv(maxY, kSubpixels);
+    const std::int64_t x0 = std::max<std::int64_t>(firstColumn, clip.x0);
+    const std::int64_t x1 = std::min<std::int64_t>(lastColumn + 1, clip.x1);
+    const std::int64_t y0 = std::max<std::int64_t>(firstRow, clip.y0);
+    const std::int64_t y1 = std::min<std::int64_t>(lastRow + 1, clip.y1);
+    if (x0 >= x1 || y0 >= y1) return false;
+    clipX0_ = static_cast<int>(x0);
+    clipX1_ = static_cast<int>(x1);
+    firstRow_ = static_cast<int>(y0);
+    endRow_ = static_cast<int>(y1);
+
+    for (int i = 0; i < 3; ++i) {
+        v_[i] = v[i];
+        x_[i] = x[i];
+        y_[i] = y[i];
+    }
+    edgesStarted_ = false;
+    planesDone_ = false;
+    return true;
+}
+
+void Triangle::startEdges(int row) {
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        // Edge P -> Q with the inside positive: E(X, Y) = (X - Px) A + (Y - Py) B.
+        const std::int64_t A = y_[j] - y_[i];
+        const std::int64_t B = -(x_[j] - x_[i]);
+        // Top-left rule: a sample exactly on a left edge (A > 0) or a top edge (A == 0, inside below) is in.
+        const bool topLeft = A > 0 || (A == 0 && B > 0);
+        Edge& e = edge_[i];
+        e.k = kSubpixels * A;
+        e.rowStep = kSubpixels * B;
+        // Inside when E + topLeft > 0, that is E + topLeft - 1 >= 0; at column 0 of the row.
+        e.m = -x_[i] * A + (kSubpixels * row - y_[i]) * B + (topLeft ? 0 : -1);
+        e.start();
+    }
+    edgeRow_ = row;
+    edgesStarted_ = true;
+}
+
+int Triangle::spans(const RowSet& rows, int* row, Span* out, int capacity) {
+    int y = *row;
+    int n = 0;
+    while (y < endRow_ && n < capacity) {
+        if (!rows.owns(y)) {
+            const int b = y / rows.bandHeight;
+            const int ahead = ((rows.band - b % rows.bandPeriod) + rows.bandPeriod) % rows.bandPeriod;
+            y = (b + ahead) * rows.bandHeight;
+            continue;
+        }
+        if (!edgesStarted_ || edgeRow_ != y) {
+            if (edgesStarted_ && edgeRow_ < y && y - edgeRow_ <= 4) {
+                while (edgeRow_ < y) {
+                    for (Edge& e : edge_) e.next();
+                    ++edgeRow_;
+                }
+            } else {
+                startEdges(y);
+            }
+        }
+        const int bandEnd =
+            rows.bandPeriod == 1 ? endRow_ : std::min(endRow_, (y / rows.bandHeight + 1) * rows.bandHeight);
+        for (; y < bandEnd && n < capacity; ++y) {
+            std::int64_t lo = clipX0_, hi = clipX1_ - 1;
+            bool empty = false;
+            for (const Edge& e : edge_) {
+                if (e.k > 0)
+                    lo = std::max(lo, -e.q);
+                else if (e.k < 0)
+                    hi = std::min(hi, e.q);
+                else if (e.m < 0)
+                    empty = true;
+            }
+            if (!empty && lo <= hi) out[n++] = Span{y, static_cast<int>(lo), static_cast<int>(hi) + 1};
+            for (Edge& e : edge_) e.next();
+            ++edgeRow_;
+        }
+    }
+    *row = y;
+    return n;
+}
+
+const Planes& Triangle::planes() {
+    if (planesDone_) return planes_;
+    planesDone_ = true;
+    const Vertex& p0 = *v_[0];
+    const Vertex& p1 = *v_[1];
+    const Vertex& p2 = *v_[2];
+    const float dx01 = p0.x - p1.x, dy01 = p0.y - p1.y;
+    const float dx20 = p2.x - p0.x, dy20 = p2.y - p0.y;
+    const float e = dx01 * dy20;
+    const float f = dy01 * dx20;
+    const float ooa = 1.0f / (e - f);
+    if (!std::isfinite(ooa)) {
+        // Too thin to tell apart in floats, though it covers samples: the first corner's values throughout.
+        planes_.u = Plane{p0.u, 0.0f, 0.0f};
+        planes_.v = Plane{p0.v, 0.0f, 0.0f};
+        for (int c = 0; c < 4; ++c) planes_.color[c] = Plane{channel(p0.color, c), 0.0f, 0.0f};
+        return planes_;
+    }
+    const float dx20o = dx20 * ooa, dy20o = dy20 * ooa, dx01o = dx01 * ooa, dy01o = dy01 * ooa;
+    const float x0c = p0.x - 0.5f, y0c = p0.y - 0.5f;
+    planes_.u = plane(p0.u, p1.u, p2.u, dx01o, dy01o, dx20o, dy20o, x0c, y0c);
+    planes_.v = plane(p0.v, p1.v, p2.v, dx01o, dy01o, dx20o, dy20o, x0c, y0c);
+    for (int c = 0; c < 4; ++c)
+        planes_.color[c] = plane(channel(p0.color, c), channel(p1.color, c), channel(p2.color, c), dx01o, dy01o,
+                                 dx20o, dy20o, x0c, y0c);
+    return planes_;
+}
+
+bool Triangle::minified(int width, int height) {
+    const Planes& p = planes();
+    // The level of detail the GL rasteriser takes: the largest texel step along x or y.
+    const float rho = std::max({std::fabs(p.u.dadx * static_cast<float>(width)),
+                                std::fabs(p.u.dady * static_cast<float>(width)),
+                                std::fabs(p.v.dadx * static_cast<float>(height)),
+                                std::fabs(p.v.dady * static_cast<float>(height))});
+    return rho > 1.0f;
+}
+
+}  // namespace raster::detail

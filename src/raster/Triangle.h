@@ -1,0 +1,86 @@
+#pragma once
+// One triangle of a quad made ready for the pixel loops: exact coverage as row spans, and the planes that
+// interpolate its texture coordinates and colour. Internal to the stamp core.
+//
+// Coverage: corners snapped to 1/256 pixel (round to nearest, ties to even), pixel (i, j) sampled at its centre,
+// which is the snapped grid point (256 i, 256 j) once the half pixel is taken off the corners. A sample on an
+// edge belongs to the triangle when the edge is a left edge (the inside lies to its right) or a top edge
+// (horizontal, the inside below it; y runs down). Edge functions are evaluated in 64-bit integers, so two
+// triangles that share an edge never both take, and never both miss, a pixel on it.
+//
+// Interpolation: per triangle, in 32-bit floats, in the same steps as GL's software rasteriser sets up its
+// planes (relative to the first corner, with the half-pixel offset folded in); a value at pixel (x, y) is
+// fma(dady, y, fma(dadx, x, a0)).
+
+#include <cstdint>
+
+#include "raster/Raster.h"
+
+namespace raster::detail {
+
+struct Plane {
+    float a0 = 0.0f, dadx = 0.0f, dady = 0.0f;
+};
+
+// Channels in memory order of a colour word: blue, green, red, alpha.
+struct Planes {
+    Plane u, v;
+    Plane color[4];
+};
+
+// Pixels [x0, x1) of row y.
+struct Span {
+    int y, x0, x1;
+};
+
+// Which rows a pass may touch: those inside `clip` whose band (y / bandHeight) is `band` modulo `bandPeriod`.
+// A period of 1 means every row of the clip.
+struct RowSet {
+    Rect clip;
+    int bandHeight = 1 << 30;
+    int bandPeriod = 1;
+    int band = 0;
+    bool owns(int y) const { return bandPeriod == 1 || (y / bandHeight) % bandPeriod == band; }
+};
+
+class Triangle {
+public:
+    // False when the triangle covers no sample: degenerate, not finite, too far out, or outside the clip.
+    bool setUp(const Vertex& a, const Vertex& b, const Vertex& c, const Rect& clip);
+    // The interpolation planes (computed on first call).
+    const Planes& planes();
+    // True when the texture is shrunk over this triangle (more than one texel per pixel): the minification
+    // filter applies. `width`, `height`: the texture's size.
+    bool minified(int width, int height);
+    // Rows the triangle may cover inside the clip, [firstRow, endRow).
+    int firstRow() const { return firstRow_; }
+    int endRow() const { return endRow_; }
+    // Fills up to `capacity` spans for rows from `*row` on that `rows` owns, clipped; returns how many, and
+    // moves `*row` past the rows done. Call again while `*row < endRow()`.
+    int spans(const RowSet& rows, int* row, Span* out, int capacity);
+
+private:
+    // x bound of one edge at the current row, kept exactly: floor(m / k) stepped row by row.
+    struct Edge {
+        std::int64_t k = 0;      // coefficient of the pixel column (negative: an upper bound)
+        std::int64_t m = 0;      // value at column 0 of the current row (bias for the fill rule included)
+        std::int64_t rowStep = 0;
+        std::int64_t q = 0, r = 0, qStep = 0, rStep = 0;  // floor(m / |k|) and its remainder, and their steps
+        void start();  // q and r from m
+        void next();
+    };
+
+    void startEdges(int row);
+
+    const Vertex* v_[3] = {};
+    std::int64_t x_[3] = {}, y_[3] = {};  // snapped, in 1/256 pixel, pixel centres on the grid
+    Edge edge_[3];
+    int edgeRow_ = 0;  // the row the edges stand at, once started
+    bool edgesStarted_ = false;
+    int firstRow_ = 0, endRow_ = 0;
+    int clipX0_ = 0, clipX1_ = 0;
+    bool planesDone_ = false;
+    Planes planes_;
+};
+
+}  // namespace raster::detail

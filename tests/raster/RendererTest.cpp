@@ -1,0 +1,149 @@
+// The multi-threaded renderer: the same pixels as drawing on one thread, for any number of workers, with draws
+// that sample what earlier draws painted, and through queues that fill up and wrap.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "RasterTesting.h"
+#include "raster/Renderer.h"
+
+namespace {
+
+using raster_testing::Image;
+
+// Either drawQuads on this thread or a Renderer: the same calls.
+struct Painter {
+    raster::Renderer* renderer = nullptr;
+    void draw(const raster::Target& t, const raster::DrawState& s, const std::vector<raster::Quad>& q) {
+        if (renderer)
+            renderer->draw(t, s, q.data(), q.size());
+        else
+            raster::drawQuads(t, s, q.data(), q.size());
+    }
+    void fill(const raster::Target& t, std::uint32_t color) {
+        if (renderer)
+            renderer->fill(t, color);
+        else
+            raster::fill(t, color);
+    }
+};
+
+struct Frames {
+    Image canvas{512, 256};
+    Image composite{512, 256};
+    Image screen{300, 200};
+};
+
+// A few frames the way the player draws them: stamps on a canvas, the canvas composited into another by
+// colour, then both onto a screen; the next frame paints over the canvas that was just sampled.
+void playFrames(Painter& p, Frames& f, const Image& brush, const Image& paper) {
+    raster_testing::Random random(7);
+    raster::DrawState paint;
+    paint.texture = brush.texture();
+    paint.colorOp = raster::ColorOp::BlendDiffuseAlpha;
+    paint.arg1 = raster::ColorArg::Diffuse;
+    paint.arg2 = raster::ColorArg::Texture;
+    paint.blend = true;
+    paint.srcBlend = raster::BlendFactor::SrcAlpha;
+    paint.destBlend = raster::BlendFactor::InvSrcAlpha;
+    raster::DrawState composite;
+    composite.texture = f.canvas.texture();
+    composite.blend = true;
+    composite.srcBlend = raster::BlendFactor::SrcColor;
+    composite.destBlend = raster::BlendFactor::InvSrcColor;
+    raster::DrawState copyPaper;
+    copyPaper.texture = paper.texture();
+    raster::DrawState showComposite = composite;
+    showComposite.texture = f.composite.texture();
+
+    p.fill(f.canvas.target(), 0);
+    p.fill(f.composite.target(), 0);
+    for (int frame = 0; frame < 4; ++frame) {
+        for (int layer = 0; layer < 3; ++layer) {
+            std::vector<raster::Quad> quads;
+            const float size = layer == 0 ? 64.8f : layer == 1 ? 21.6f : 5.4f;
+            for (int i = 0; i < 150; ++i) {
+                const std::uint32_t color = 0xE6000000u | (random.word() & 0xFFFFFF);
+                raster::Quad q = raster_testing::stamp(random.unit() * 560 - 24, random.unit() * 300 - 22, size,
+                                                       static_cast<float>(i % 7), color);
+                q.corner[1].color ^= 0x00102030u;  // corners of one stamp differ, as jittered colours do
+                quads.push_back(q);
+            }
+            p.draw(f.canvas.target(), paint, quads);
+        }
+        p.draw(f.composite.target(), composite, {raster_testing::rect(0, 0, 512, 256, 0xFFF0F0F0u)});
+        p.fill(f.screen.target(), 0);
+        p.draw(f.screen.target(), copyPaper, {raster_testing::rect(0, 0, 300, 200)});
+        p.draw(f.screen.target(), showComposite, {raster_testing::rect(0, 0, 300, 200)});
+    }
+}
+
+TEST(Renderer, SamePixelsAsOneThreadForAnyNumberOfWorkers) {
+    const Image brush = raster_testing::roundBrush(64);
+    const Image paper = raster_testing::noise(128, 128, 3);
+    Frames reference;
+    Painter single;
+    playFrames(single, reference, brush, paper);
+
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+        raster::Renderer renderer(threads);
+        EXPECT_EQ(renderer.threads(), threads);
+        Frames frames;
+        Painter queued{&renderer};
+        playFrames(queued, frames, brush, paper);
+        renderer.finish();
+        EXPECT_TRUE(renderer.idle());
+        EXPECT_EQ(frames.canvas.pixels, reference.canvas.pixels) << threads << " workers";
+        EXPECT_EQ(frames.composite.pixels, reference.composite.pixels) << threads << " workers";
+        EXPECT_EQ(frames.screen.pixels, reference.screen.pixels) << threads << " workers";
+    }
+    // The picture is really there (not an empty canvas compared with an empty canvas).
+    int painted = 0;
+    for (std::uint32_t p : reference.canvas.pixels) painted += p != 0;
+    EXPECT_GT(painted, 512 * 256 * 9 / 10);
+}
+
+TEST(Renderer, QueuesThatFillUpAndWrapKeepTheOrder) {
+    // More draws than the job queue holds and more quads than its ring: the renderer waits for room and the
+    // result is still that of drawing in order. Each draw overwrites the one before where they overlap.
+    std::vector<std::vector<raster::Quad>> draws;
+    raster_testing::Random random(5);
+    for (int d = 0; d < 1300; ++d) {  // the job queue holds 1024
+        std::vector<raster::Quad> quads;
+        const int n = d % 300 == 0 ? 12000 : 1 + static_cast<int>(random.next() % 10);  // the quad ring 32768
+        for (int i = 0; i < n; ++i)
+            quads.push_back(raster_testing::stamp(random.unit() * 128, random.unit() * 128, 2 + random.unit() * 6,
+                                                  random.unit() * 6, 0xFF000000u | static_cast<std::uint32_t>(d)));
+        draws.push_back(std::move(quads));
+    }
+    raster::DrawState state;
+    state.colorOp = raster::ColorOp::Disable;
+    Image expected(128, 128);
+    auto e = expected.target();
+    for (const auto& q : draws) raster::drawQuads(e, state, q.data(), q.size());
+
+    raster::Renderer renderer(4);
+    Image image(128, 128);
+    auto t = image.target();
+    for (const auto& q : draws) renderer.draw(t, state, q.data(), q.size());
+    renderer.finish();
+    EXPECT_EQ(image.pixels, expected.pixels);
+}
+
+TEST(Renderer, NothingQueuedIsIdleAndBadTargetsAreIgnored) {
+    raster::Renderer renderer(2, raster::Simd::Portable);
+    EXPECT_EQ(renderer.simd(), raster::Simd::Portable);
+    EXPECT_TRUE(renderer.idle());
+    renderer.finish();
+    const raster::Quad q = raster_testing::rect(0, 0, 4, 4);
+    renderer.draw(raster::Target{}, raster::DrawState{}, &q, 1);
+    renderer.fill(raster::Target{nullptr, 4, 4, 4}, 0xFFFFFFFFu);
+    renderer.finish();
+    EXPECT_TRUE(renderer.idle());
+    EXPECT_GE(raster::Renderer::availableCpus(), 1u);
+    raster::Renderer automatic;
+    EXPECT_EQ(automatic.threads(), raster::Renderer::availableCpus());
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// What a covered pixel becomes: bilinear and point sampling with wrap and clamp, the stage colour operations,
+// blending, and interpolation per triangle. Expected values are worked out by hand from the documented
+// arithmetic (8.8 texel coordinates, rounded 8-bit lerps, colours rounded to 8 bits, products x * y / 255).
+
+#include <gtest/gtest.h>
+
+#include "RasterTesting.h"
+
+namespace {
+
+using raster_testing::Image;
+using raster_testing::rect;
+
+// A 2 x 1 texture, black then white, stretched over an 8 x 1 target: texel coordinate (x + 0.5) / 8 * 2.
+std::vector<int> stretchedRamp(raster::Filter filter, raster::Address address) {
+    Image texture(2, 1);
+    texture.pixels = {0xFF000000u, 0xFFFFFFFFu};
+    Image target(8, 1);
+    raster::DrawState state;
+    state.texture = texture.texture();
+    state.colorOp = raster::ColorOp::SelectArg1;
+    state.minFilter = state.magFilter = filter;
+    state.addressU = state.addressV = address;
+    const raster::Quad q = rect(0, 0, 8, 1);
+    auto t = target.target();
+    raster::drawQuads(t, state, &q, 1);
+    std::vector<int> greys;
+    for (std::uint32_t p : target.pixels) greys.push_back(raster_testing::red(p));
+    return greys;
+}
+
+TEST(Sampling, BilinearWeightsAreEightBitAndRounded) {
+    // Pixel 3: coordinate 96/256 past texel 0: 0 + (96 * 255 + 128) >> 8 = 96; pixel 4: 160 -> 159.
+    EXPECT_EQ(stretchedRamp(raster::Filter::Linear, raster::Address::Clamp),
+              (std::vector<int>{0, 0, 32, 96, 159, 223, 255, 255}));
+    // Wrapping blends the last texel into the first at both ends (and the lerp floors its negative steps).
+    EXPECT_EQ(stretchedRamp(raster::Filter::Linear, raster::Address::Wrap),
+              (std::vector<int>{96, 32, 32, 96, 159, 223, 223, 159}));
+}
+
+TEST(Sampling, PointTakesTheNearestTexel) {
+    EXPECT_EQ(stretchedRamp(raster::Filter::Point, raster::Address::Wrap),
+              (std::vector<int>{0, 0, 0, 0, 255, 255, 255, 255}));
+}
+
+TEST(Sampling, MinificationAndMagnificationFiltersApplyWhereTheyShould) {
+    // A 2 x 2 checker drawn at 8 x 8 (enlarged: the magnification filter) and at 1 x 1 (shrunk: minification).
+    Image checker(2, 2);
+    checker.pixels = {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u};
+    raster::DrawState state;
+    state.texture = checker.texture();
+    state.colorOp = raster::ColorOp::SelectArg1;
+    state.minFilter = raster::Filter::Linear;
+    state.magFilter = raster::Filter::Point;
+    Image big(8, 8);
+    auto t = big.target();
+    const raster::Quad q = rect(0, 0, 8, 8);
+    raster::drawQuads(t, state, &q, 1);
+    for (std::uint32_t p : big.pixels) EXPECT_TRUE(p == 0xFF000000u || p == 0xFFFFFFFFu) << std::hex << p;
+    Image small(1, 1);
+    auto s = small.target();
+    const raster::Quad tiny = rect(0, 0, 1, 1);
+    raster::drawQuads(s, state, &tiny, 1);
+    EXPECT_EQ(raster_testing::red(small.at(0, 0)), 128) << "all four texels, bilinear";  // (0 + 255) mixes
+}
+
+struct OpCase {
+    const char* name;
+    raster::ColorOp op;
+    raster::ColorArg arg1, arg2;
+    bool blend;
+    raster::BlendFactor src, dest;
+    bool textured;
+    std::uint32_t expected;
+};
+
+class StageAndBlend : public ::testing::TestWithParam<OpCase> {};
+
+// Texel 0x80C86432, diffuse 0x6040C0A0, target 0xC0204060, as in the GL device's table. Worked examples:
+// painting: colour 200 + (96/255)(64 - 200) = 148.8 -> 149, then 149 * 128 / 255 -> 75 and 32 * 127 / 255 -> 16,
+// sum 91; alpha 128 * 128 / 255 -> 64 plus 192 * 127 / 255 -> 96, sum 160.
+TEST_P(StageAndBlend, OnePixel) {
+    const OpCase& c = GetParam();
+    Image texel(1, 1, 0x80C86432u);
+    Image target(1, 1, 0xC0204060u);
+    raster::DrawState state;
+    if (c.textured) state.texture = texel.texture();
+    state.colorOp = c.op;
+    state.arg1 = c.arg1;
+    state.arg2 = c.arg2;
+    state.blend = c.blend;
+    state.srcBlend = c.src;
+    state.destBlend = c.dest;
+    const raster::Quad q = rect(0, 0, 1, 1, 0x6040C0A0u);
+    auto t = target.target();
+    raster::drawQuads(t, state, &q, 1);
+    EXPECT_EQ(target.at(0, 0), c.expected) << c.name << ": got " << std::hex << target.at(0, 0);
+}
+
+using raster::BlendFactor;
+using raster::ColorArg;
+using raster::ColorOp;
+INSTANTIATE_TEST_SUITE_P(
+    Table, StageAndBlend,
+    ::testing::Values(
+        OpCase{"modulate, written as is", ColorOp::Modulate, ColorArg::Texture, ColorArg::Diffuse, false,
+               BlendFactor::One, BlendFactor::Zero, true, 0x80324B1Fu},
+        OpCase{"painting", ColorOp::BlendDiffuseAlpha, ColorArg::Diffuse, ColorArg::Texture, true,
+               BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha, true, 0xA05B645Eu},
+        OpCase{"compositing", ColorOp::Modulate, ColorArg::Texture, ColorArg::Diffuse, true, BlendFactor::SrcColor,
+               BlendFactor::InvSrcColor, true, 0xA0244358u},
+        OpCase{"select texture", ColorOp::SelectArg1, ColorArg::Texture, ColorArg::Diffuse, false, BlendFactor::One,
+               BlendFactor::Zero, true, 0x80C86432u},
+        OpCase{"select diffuse keeps the texture alpha", ColorOp::SelectArg2, ColorArg::Texture, ColorArg::Diffuse,
+               false, BlendFactor::One, BlendFactor::Zero, true, 0x8040C0A0u},
+        OpCase{"no texture is opaque white", ColorOp::Modulate, ColorArg::Texture, ColorArg::Diffuse, false,
+               BlendFactor::One, BlendFactor::Zero, false, 0xFF40C0A0u},
+        OpCase{"additive saturates", ColorOp::Modulate, ColorArg::Texture, ColorArg::Diffuse, true, BlendFactor::One,
+               BlendFactor::One, true, 0xFF528B7Fu},
+        OpCase{"disabled stage passes the diffuse colour and alpha", ColorOp::Disable, ColorArg::Texture,
+               ColorArg::Diffuse, false, BlendFactor::One, BlendFactor::Zero, true, 0x6040C0A0u}),
+    [](const ::testing::TestParamInfo<OpCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+TEST(Interpolation, ColoursFollowEachTriangleNotTheQuad) {
+    // Red at the top-left and bottom-right corners, black at the other two: along the diagonal from top-right
+    // to bottom-left both triangles are black, where a bilinear blend would be half red.
+    Image target(64, 64);
+    raster::Quad q = rect(0, 0, 64, 64);
+    q.corner[0].color = q.corner[3].color = 0xFFFF0000u;
+    q.corner[1].color = q.corner[2].color = 0xFF000000u;
+    raster::DrawState state;
+    state.colorOp = raster::ColorOp::SelectArg2;
+    auto t = target.target();
+    raster::drawQuads(t, state, &q, 1);
+    EXPECT_LE(raster_testing::red(target.at(31, 32)), 8);
+    EXPECT_LE(raster_testing::red(target.at(32, 31)), 8);
+    EXPECT_GE(raster_testing::red(target.at(0, 0)), 247);
+    EXPECT_GE(raster_testing::red(target.at(63, 63)), 247);
+    EXPECT_NEAR(raster_testing::red(target.at(16, 16)), 128, 8);  // halfway from the red corner to the diagonal
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// Every SIMD path this CPU runs gives exactly the portable path's pixels, for every state the core draws.
+
+#include <gtest/gtest.h>
+
+#include "RasterTesting.h"
+
+namespace {
+
+using raster_testing::Image;
+
+struct TextureKind {
+    const char* name;
+    int w, h;  // 0: none
+};
+
+TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
+    const TextureKind textures[] = {{"none", 0, 0}, {"64x64", 64, 64}, {"37x29", 37, 29}, {"1x1", 1, 1}};
+    const raster::ColorOp ops[] = {raster::ColorOp::Modulate, raster::ColorOp::BlendDiffuseAlpha,
+                                   raster::ColorOp::SelectArg1, raster::ColorOp::SelectArg2, raster::ColorOp::Disable};
+    using F = raster::BlendFactor;
+    const std::pair<F, F> blends[] = {{F::SrcAlpha, F::InvSrcAlpha}, {F::SrcColor, F::InvSrcColor}, {F::One, F::One},
+                                      {F::DestColor, F::Zero},       {F::SrcAlphaSaturate, F::InvDestAlpha}};
+    const Image background = raster_testing::noise(97, 61, 1);
+    std::vector<raster::Simd> paths;
+    for (raster::Simd s : {raster::Simd::Avx2}) {
+        if (raster::simdAvailable(s)) paths.push_back(s);
+    }
+    int states = 0;
+    for (const TextureKind& tk : textures) {
+        const Image texture = tk.w ? raster_testing::noise(tk.w, tk.h, 2) : Image(1, 1);
+        for (raster::ColorOp op : ops)
+            for (int args = 0; args < 4; ++args)
+                for (int b = -1; b < 5; ++b)
+                    for (int sampling = 0; sampling < 3; ++sampling) {
+                        raster::DrawState state;
+                        if (tk.w) state.texture = texture.texture();
+                        state.colorOp = op;
+                        state.arg1 = args & 1 ? raster::ColorArg::Diffuse : raster::ColorArg::Texture;
+                        state.arg2 = args & 2 ? raster::ColorArg::Diffuse : raster::ColorArg::Texture;
+                        state.blend = b >= 0;
+                        if (b >= 0) std::tie(state.srcBlend, state.destBlend) = blends[b];
+                        state.minFilter = sampling == 1 ? raster::Filter::Point : raster::Filter::Linear;
+                        state.magFilter = sampling == 2 ? raster::Filter::Point : raster::Filter::Linear;
+                        state.addressU = sampling == 1 ? raster::Address::Clamp : raster::Address::Wrap;
+                        state.addressV = sampling == 2 ? raster::Address::Clamp : raster::Address::Wrap;
+                        std::vector<raster::Quad> quads;
+                        raster_testing::Random random(static_cast<std::uint32_t>(states));
+                        for (int i = 0; i < 12; ++i) {
+                            raster::Quad q = raster_testing::stamp(random.unit() * 97, random.unit() * 61,
+                                                                   1 + random.unit() * 50, random.unit() * 7,
+                                                                   random.word());
+                            for (auto& c : q.corner) {
+                                c.color = random.word();
+                                c.u = c.u * 3 - 1;  // beyond 0..1: wrapping and clamping both matter
+                                c.v = c.v * 2 - 0.5f;
+                            }
+                            quads.push_back(q);
+                        }
+                        Image reference = background;
+                        auto r = reference.target();
+                        raster::drawQuads(r, state, quads.data(), quads.size(), raster::Simd::Portable);
+                        for (raster::Simd s : paths) {
+                            Image image = background;
+                            auto t = image.target();
+                            raster::drawQuads(t, state, quads.data(), quads.size(), s);
+                            ASSERT_EQ(image.pixels, reference.pixels)
+                                << raster::simdName(s) << ": texture " << tk.name << ", op " << int(op) << ", args "
+                                << args << ", blend " << b << ", sampling " << sampling;
+                        }
+                        ++states;
+                    }
+    }
+    EXPECT_EQ(states, 4 * 5 * 4 * 6 * 3);
+    if (raster::bestSimd() == raster::Simd::Avx2) {
+        EXPECT_FALSE(paths.empty());
+    }
+}
+
+}  // namespace
