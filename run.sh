@@ -1,17 +1,51 @@
 #!/usr/bin/env bash
-# Plays the demo: fullscreen where there is a display; headless on a virtual 60 fps clock where there is none.
-# Extra arguments go to the player (./run.sh --window).
+# Plays the demo: fullscreen where there is a display; where there is none, captures the whole demo to
+# tessary.mp4 in the repository's root and says where it is. Extra arguments go to the player
+# (./run.sh --window).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/bootstrap.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target tessary >/dev/null
 
-# The production's own Data folder is not built yet: until it is, Data/ is the fixture production.
-[ -e Data ] || ln -s tests/fixtures/Data Data
+# The build shows one line per stage and the build's own percentage; its full output goes to a log that a
+# failure names.
+mkdir -p build
+log=build/run-build.log
+: >"$log"
+failed() {
+  echo "run.sh: $1 failed; the full log is $log, and its last lines follow:" >&2
+  tail -n 30 "$log" >&2
+  exit 1
+}
+# Shows the percentage of make's "[ 42%]" lines: in place on a terminal, else a line per tenth.
+progress() {
+  local line percent shown=-1
+  while IFS= read -r line; do
+    [[ $line =~ ^\[\ *([0-9]+)%\] ]] || continue
+    percent=${BASH_REMATCH[1]}
+    if [ -t 2 ]; then
+      [ "$percent" -ne "$shown" ] && printf '\rrun.sh: building the player: %3d%%' "$percent" >&2
+    elif [ $((percent / 10)) -gt $((shown / 10)) ] || [ "$shown" -lt 0 ]; then
+      echo "run.sh: building the player: $percent%" >&2
+    fi
+    shown=$percent
+  done
+  if [ -t 2 ] && [ "$shown" -ge 0 ]; then printf '\n' >&2; fi
+  return 0
+}
+echo "run.sh: configuring the build (full log: $log)" >&2
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1 || failed "configuring the build"
+cmake --build build -j"$(nproc)" --target tessary tessary-assets 2>&1 | tee -a "$log" | progress ||
+  failed "building the player"
+
+# The production's Data folder, built from the sources in assets/ into build/Data (a few minutes the first time;
+# afterwards only what changed is rebuilt).
+build/tessary-assets --out build || { echo "run.sh: building the production's Data folder failed" >&2; exit 1; }
+
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec build/tessary "$@"
+  exec build/tessary --data build "$@"
 else
-  echo "run.sh: no display: playing headless on a virtual 60 fps clock (capture to video is not built yet)" >&2
-  SDL_VIDEODRIVER=offscreen exec build/tessary --window --fps 60 "$@"
+  film="$PWD/tessary.mp4"
+  echo "run.sh: no display: capturing the demo to $film" >&2
+  build/tessary --data build --capture "$film" "$@"
+  echo "run.sh: the demo is in $film" >&2
 fi

@@ -12,7 +12,10 @@ scripts/bootstrap.sh
 jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# intercept_tls_get_addr=0: the sanitizer runtime's tracking of dynamic TLS (the GL driver's, dlopen'ed) records
+# a bogus block on this glibc now and then, and the leak checker then crashes while scanning it ("Tracer caught
+# signal 11"). Without the tracking, dynamic TLS is simply not scanned; our own code has none.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== sanitizer build (build-asan)"

@@ -217,8 +217,9 @@ void BM_PaintLayerFullPool(benchmark::State& state) {
         strokesDrawn += kStrokesPerSet;
     }
     const std::uint64_t stamps = rig.driver->device->draws - drawsBefore;
-    state.counters["strokes/s"] = benchmark::Counter(static_cast<double>(strokesDrawn), benchmark::Counter::kIsRate);
-    state.counters["stamps/s"] = benchmark::Counter(static_cast<double>(stamps), benchmark::Counter::kIsRate);
+    // Rates: the printed unit is "/s" already ("stamps=9.7M/s").
+    state.counters["strokes"] = benchmark::Counter(static_cast<double>(strokesDrawn), benchmark::Counter::kIsRate);
+    state.counters["stamps"] = benchmark::Counter(static_cast<double>(stamps), benchmark::Counter::kIsRate);
     state.counters["calls/pool"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
     state.counters["allocations"] = static_cast<double>(allocated);
 }
@@ -236,7 +237,7 @@ void BM_ParseFullBlock(benchmark::State& state) {
         allocated += allocation_counter::count;
     }
     const double bytes = static_cast<double>(3 * (4 + kStrokesPerSet * (8 + 8 * kPointsPerStroke)));
-    state.counters["bytes/s"] =
+    state.counters["bytes"] =
         benchmark::Counter(bytes * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["allocations"] = static_cast<double>(allocated);
 }

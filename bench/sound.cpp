@@ -1,21 +1,31 @@
-// Sound costs: decoding speed (seconds of sound decoded per second of work: "x real time") and the cost of
-// mixing eight channels, as a share of one core at 44.1 kHz (the goal is under 1 %).
+// Sound costs: decoding speed (x_real_time: seconds of sound decoded per second of CPU time, a plain ratio) and
+// the cost of mixing eight channels while the sound plays in real time (core_percent: the share of one core, in
+// per cent; the goal is under 1).
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "mp3encode/Mp3Encoder.h"
 #include "sound/AudioFormat.h"
-#include "sound/LameEncoder.h"
 #include "sound/Mixer.h"
 #include "sound/Mp3Decoder.h"
 #include "sound/SoundSystem.h"
+#include "sound/TestSignals.h"
 
 namespace {
 
 constexpr double kSeconds = 30.0;
+
+// CPU time of the calling thread, in seconds: what the benchmark loop itself costs.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Thirty seconds of something like music: a chord whose notes swell at different speeds, a beat, a little noise.
 std::vector<float> musicLike(int rate) {
@@ -42,15 +52,15 @@ std::vector<float> musicLike(int rate) {
 }
 
 void decode(benchmark::State& state, int rate) {
-    const std::vector<uint8_t> mp3 = sound_testing::encodeMp3(musicLike(rate), {rate, 2, true});
+    const std::vector<uint8_t> mp3 = mp3encode::encodeMp3(musicLike(rate), {rate, 2, true});
+    const double start = threadCpuSeconds();
     for (auto _ : state) {
         sound::DecodedAudio audio;
         if (sound::decodeMp3(mp3.data(), mp3.size(), &audio, nullptr) != sound::Ok) state.SkipWithError("decode");
         benchmark::DoNotOptimize(audio.samples.data());
     }
-    // Seconds of sound per second of work.
-    state.counters["x_real_time"] = benchmark::Counter(kSeconds * static_cast<double>(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    const double cpu = threadCpuSeconds() - start;
+    state.counters["x_real_time"] = kSeconds * static_cast<double>(state.iterations()) / cpu;
 }
 
 void BM_DecodeMp3At44100(benchmark::State& state) { decode(state, 44100); }
@@ -58,12 +68,12 @@ void BM_DecodeMp3At48000Resampled(benchmark::State& state) { decode(state, 48000
 BENCHMARK(BM_DecodeMp3At44100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeMp3At48000Resampled)->Unit(benchmark::kMillisecond);
 
-// Share of one core that mixing `frames` per iteration costs when the sound plays in real time.
-void reportCoreShare(benchmark::State& state, size_t frames) {
+// Share of one core, in per cent, that mixing `frames` per iteration costs when the sound plays in real time;
+// `cpu` is the CPU time the iterations took, in seconds.
+void reportCoreShare(benchmark::State& state, size_t frames, double cpu) {
     const double soundSeconds = static_cast<double>(state.iterations()) * static_cast<double>(frames) /
                                 sound::SampleRate;
-    state.counters["core_percent"] =
-        benchmark::Counter(soundSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["core_percent"] = 100.0 * cpu / soundSeconds;
 }
 
 // Eight channels of 10 s each, looping, at mixed volumes: the mixer alone, one device buffer per iteration.
@@ -76,17 +86,18 @@ void BM_Mix8Channels(benchmark::State& state) {
         mixer.setVolume(id, 0.3f + 0.1f * static_cast<float>(c % 5));
     }
     std::vector<float> out(sound::LiveBufferFrames * 2);
+    const double start = threadCpuSeconds();
     for (auto _ : state) {
         mixer.mix(out.data(), sound::LiveBufferFrames);
         benchmark::DoNotOptimize(out.data());
     }
-    reportCoreShare(state, sound::LiveBufferFrames);
+    reportCoreShare(state, sound::LiveBufferFrames, threadCpuSeconds() - start);
 }
 BENCHMARK(BM_Mix8Channels);
 
 // The same through the system, as capture drives it: one 60 fps video frame's share per call, with the lock.
 void BM_RenderFrames8Channels(benchmark::State& state) {
-    const std::vector<uint8_t> mp3 = sound_testing::encodeMp3(musicLike(44100), {44100, 2, true});
+    const std::vector<uint8_t> mp3 = mp3encode::encodeMp3(musicLike(44100), {44100, 2, true});
     std::unique_ptr<sound::SoundSystem> system;
     sound::SoundSystem::create(&system);
     system->init(100, sound::OutputMode::Offline);
@@ -101,11 +112,12 @@ void BM_RenderFrames8Channels(benchmark::State& state) {
     }
     const size_t frames = static_cast<size_t>(sound::audioFramesOf(0, 60));
     std::vector<float> out(frames * 2);
+    const double start = threadCpuSeconds();
     for (auto _ : state) {
         system->renderFrames(frames, out.data());
         benchmark::DoNotOptimize(out.data());
     }
-    reportCoreShare(state, frames);
+    reportCoreShare(state, frames, threadCpuSeconds() - start);
 }
 BENCHMARK(BM_RenderFrames8Channels);
 

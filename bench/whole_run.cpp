@@ -28,17 +28,11 @@
 #include <memory>
 #include <string>
 
-#include "demo/DemoMain.h"
-#include "display/Display.h"
+#include "demo/PlayerSession.h"
 #include "gfx/GlDriver.h"
 #include "gfx/SoftDriver.h"
-#include "raster/Renderer.h"
-#include "platform/FrameClock.h"
-#include "platform/QuitRequest.h"
-#include "platform/TickCount.h"
 #include "platform/Window.h"
-#include "sound/SoundSystem.h"
-#include "surfaces/RandomSource.h"
+#include "raster/Renderer.h"
 
 #include "AllocationCounter.h"
 #include "SyntheticProduction.h"
@@ -132,35 +126,29 @@ void wholeRun(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    if (cpu)
-        display::Display::attachDriver(std::make_unique<gfx::SoftDriver>(window->sdl()));
-    else
-        display::Display::attachDriver(std::make_unique<gfx::GlDriver>(window->sdl()));
-    display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
 
     std::map<demo::SceneKind, SceneTotals> totals;
     for (auto _ : state) {
-        platform::SteppedClock clock(3'600'000, 60);
-        platform::setTickSource(&clock);
-        platform::clearQuitRequest();
-        surfaces::randomSource().state = 1;
-        std::unique_ptr<sound::SoundSystem> sounds;
-        sound::SoundSystem::create(&sounds);
-        sounds->init(100, sound::OutputMode::Offline);
-        platform::FrameClock frameClock;
-        demo::DemoMain demo(frameClock, sounds.get());
-        demo.createDemo();
-        platform::tickFrameClock(frameClock, platform::tickCount());
-        demo.playSound(2);
-        demo.startScene(demo::SceneKind::OpeningSequence);
-        while (!demo.quitRequested() && !platform::quitPosted()) {
-            const demo::SceneKind scene = demo.values().sceneKind;
-            clock.step();
+        demo::SessionOptions sessionOptions;
+        sessionOptions.soundOutput = sound::OutputMode::Offline;
+        sessionOptions.virtualFps = 60;
+        demo::PlayerSession session(sessionOptions);
+        std::unique_ptr<gfx::Driver> driver;
+        if (cpu)
+            driver = std::make_unique<gfx::SoftDriver>(window->sdl());
+        else
+            driver = std::make_unique<gfx::GlDriver>(window->sdl());
+        if (session.start(std::move(driver)) != 0) {
+            state.SkipWithError("the player session could not start");
+            return;
+        }
+        while (!session.ended()) {
+            const demo::SceneKind scene = session.currentScene();
             const double wall0 = wallSeconds();
             const double cpu0 = threadCpuSeconds();
             allocation_counter::count = 0;
             allocation_counter::counting = true;
-            demo.updateFrame();
+            session.frame();
             allocation_counter::counting = false;
             const double wall = wallSeconds() - wall0;
             SceneTotals& t = totals[scene];
@@ -170,10 +158,8 @@ void wholeRun(benchmark::State& state) {
             t.worst = std::max(t.worst, wall);
             t.allocations += allocation_counter::count;
         }
-        sounds->release();
-        platform::setTickSource(nullptr);
+        session.stop();
     }
-    display::releaseDisplay();
 
     std::uint64_t frames = 0;
     for (const auto& [scene, t] : totals) {

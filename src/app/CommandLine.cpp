@@ -17,14 +17,6 @@ bool parseNumber(const std::string& text, long long low, long long high, long lo
 
 }  // namespace
 
-const char* rendererName(RendererKind kind) {
-    switch (kind) {
-        case RendererKind::Gl: return "gl";
-        case RendererKind::Cpu: return "cpu";
-        default: return "auto";
-    }
-}
-
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
     ParseResult result;
     Options& o = result.options;
@@ -103,10 +95,12 @@ std::string usageText() {
            "Without options it plays fullscreen from ./Data and ends by itself.\n"
            "\n"
            "  --window         play in a 1024 x 768 window instead of fullscreen\n"
-           "  --capture FILE   render headless at a fixed frame rate into a video file (MP4)\n"
-           "  --fps N          frame rate of the capture (default 60); with a window: run on a\n"
-           "                   virtual clock at N frames per second, as fast as it can draw\n"
-           "  --frames N       stop after N frames\n"
+           "  --capture FILE   render the whole demo headless into an MP4 video with its sound\n"
+           "                   (H.264 and AAC through ffmpeg; no display needed)\n"
+           "  --fps N          frame rate of the capture (default 60); without --capture: run on\n"
+           "                   the capture's virtual clock, as fast as it can draw, and print the\n"
+           "                   same scene summary\n"
+           "  --frames N       stop after N frames of the demo\n"
            "  --data DIR       directory that holds Data/ (default: the working directory)\n"
            "  --renderer R     what draws: gl (OpenGL), cpu (Tessary's own renderer, on every core)\n"
            "                   or auto (default): cpu where OpenGL itself runs on the CPU\n"
@@ -116,8 +110,9 @@ std::string usageText() {
            "  --help           this text\n"
            "  --version        the version\n"
            "\n"
-           "Escape or closing the window ends the run.\n"
-           "Exit codes: 0 normal end, 1 an error ended the run, 2 bad command line, 255 no sound system.\n";
+           "Escape or closing the window ends the run; Ctrl-C ends a capture without a file.\n"
+           "Exit codes: 0 normal end, 1 an error ended the run, 2 bad command line, 255 no sound system,\n"
+           "130 a capture interrupted by Ctrl-C.\n";
 }
 
 }  // namespace app

@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "display/RendererChoice.h"
+
 namespace app {
 
-// What draws the frames: OpenGL, our own renderer on the CPU, or the one that suits the machine (the CPU
-// renderer where OpenGL itself runs on the CPU, OpenGL on a graphics card).
-enum class RendererKind { Auto, Gl, Cpu };
-const char* rendererName(RendererKind kind);  // "auto", "gl", "cpu"
+using display::RendererKind;
+using display::rendererName;
 
 struct Options {
     bool window = false;          // --window: a 1024 x 768 window instead of fullscreen
-    std::string captureFile;      // --capture FILE: render headless at a fixed rate into a video
+    std::string captureFile;      // --capture FILE: render headless at a fixed rate into an MP4
     int fps = 60;                 // --fps N: frame rate of capture, or of a virtual clock for a window run
     bool fpsGiven = false;        // --fps was given: a window run also uses the virtual clock
-    long long frames = 0;         // --frames N: stop after N frames (0: no limit)
+    long long frames = 0;         // --frames N: stop after N frames of the demo (0: no limit)
     std::string dataDir;          // --data DIR: where Data/ is (default: the working directory)
     bool hud = false;             // --hud: frame time, scene and picture drawn with the system font
     bool quiet = false;           // --quiet: no progress or warnings on stderr

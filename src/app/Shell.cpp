@@ -11,17 +11,15 @@
 
 #include "app/AboutBox.h"
 #include "app/AppIcon.h"
-#include "app/RendererChoice.h"
 #include "app/WindowEvents.h"
-#include "demo/DemoMain.h"
-#include "display/Display.h"
-#include "platform/FrameClock.h"
+#include "capture/Capture.h"
+#include "demo/PlayerSession.h"
+#include "display/RendererChoice.h"
 #include "platform/MessageBoxReporter.h"
 #include "platform/QuitRequest.h"
 #include "platform/Reporter.h"
-#include "platform/TickCount.h"
+#include "platform/ShownPath.h"
 #include "platform/Window.h"
-#include "sound/SoundSystem.h"
 
 namespace app {
 
@@ -29,22 +27,7 @@ namespace {
 
 constexpr const char* kWindowTitle = "Zalte";
 constexpr const char* kApplicationName = "TESSARY";
-constexpr int kSoundChannels = 100;
-constexpr std::uint32_t kStartPauseMs = 200;
-constexpr std::uint32_t kVirtualClockStart = 3'600'000;  // ms: a tick count that is large, as uptimes are
-constexpr int ExitNoSound = 255;
 constexpr double kPacedFrameSeconds = 1.0 / 60.0;
-
-bool hasDisplay() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
-
-void blackFrame() {
-    display::beginFrame();
-    display::endFrame();
-}
 
 // Holds the loop to 60 frames a second where the display does not pace the swaps.
 class Pacer {
@@ -66,24 +49,47 @@ private:
     std::uint64_t next_ = 0;
 };
 
-void printSummary(const demo::DemoMain& demo, std::uint32_t totalFrames) {
-    const auto& starts = demo.sceneStarts();
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const std::uint32_t end = i + 1 < starts.size() ? starts[i + 1].firstFrame : totalFrames;
-        std::printf("scene %s first-frame %u frames %u\n", demo::sceneName(starts[i].kind), starts[i].firstFrame,
-                    end - starts[i].firstFrame);
+// Takes one waiting window event, if any. True when there was one (the frame then waits for the next pass).
+bool handleEvent(SDL_Window* window) {
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) return false;
+    switch (actionFor(event)) {
+    case WindowAction::Quit:
+    case WindowAction::DestroyWindow:
+        platform::postQuitMessage(platform::ExitNormal);
+        break;
+    case WindowAction::About:
+        showAboutBox(window);
+        break;
+    case WindowAction::None:
+        break;
     }
-    std::printf("total frames %u\n", totalFrames);
+    return true;
+}
+
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+bool displayPresent() { return environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY"); }
+
+bool videoDriverChosen() { return environmentSet("SDL_VIDEODRIVER"); }
+
+bool offscreenVideo() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 }  // namespace
 
-int runPlayer(const Options& options) {
+int enterDataDirectory(const Options& options) {
     if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr, "tessary: cannot use the data directory '%s': %s\n", options.dataDir.c_str(),
                      std::strerror(errno));
         return platform::ExitError;
     }
+    platform::setDataFolderAsGiven(options.dataDir);
     // Without a Data folder nothing can play: say so once instead of reporting every missing asset.
     if (access("Data", F_OK) != 0) {
         char cwd[4096];
@@ -91,105 +97,88 @@ int runPlayer(const Options& options) {
                      getcwd(cwd, sizeof cwd) ? cwd : ".");
         return platform::ExitError;
     }
-    if (!options.captureFile.empty()) {
-        std::fprintf(stderr, "tessary: --capture is not built yet; play with --window instead\n");
-        return platform::ExitError;
+    return platform::ExitNormal;
+}
+
+namespace {
+
+int runCaptureRun(const Options& options) {
+    capture::CaptureSettings settings;
+    settings.file = options.captureFile;
+    // The target is named from where the program was started; the run itself happens inside --data DIR.
+    if (settings.file[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) settings.file = std::string(cwd) + "/" + settings.file;
     }
+    if (const int code = enterDataDirectory(options); code != platform::ExitNormal) return code;
+    settings.fps = options.fps;
+    settings.frames = options.frames;
+    settings.quiet = options.quiet;
+    settings.hud = options.hud;
+    settings.renderer = options.renderer;
+    return capture::runCapture(settings);
+}
+
+}  // namespace
+
+int runPlayer(const Options& options) {
+    if (!options.captureFile.empty()) return runCaptureRun(options);
+    // A video driver asked for by name is the caller's choice (the offscreen one included); without one and
+    // without a display only a virtual-clock run makes sense, and it goes offscreen.
+    if (!displayPresent() && !videoDriverChosen()) {
+        if (!options.fpsGiven) {
+            std::fprintf(stderr,
+                         "tessary: there is no display to play on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                         "Capture the demo to a video instead: tessary --capture tessary.mp4\n");
+            return platform::ExitError;
+        }
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    if (const int code = enterDataDirectory(options); code != platform::ExitNormal) return code;
 
     platform::MessageBoxReporter boxes;
-    if (hasDisplay()) platform::setReporter(&boxes);
+    // Message boxes only where a person can answer them; elsewhere reports go to stderr and never block.
+    if (displayPresent() && !offscreenVideo() && !options.fpsGiven) platform::setReporter(&boxes);
     struct ReporterGuard {
         ~ReporterGuard() { platform::setReporter(nullptr); }
     } reporterGuard;
-
-    std::unique_ptr<platform::SteppedClock> virtualClock;
-    if (options.fpsGiven) {
-        virtualClock = std::make_unique<platform::SteppedClock>(kVirtualClockStart, options.fps);
-        platform::setTickSource(virtualClock.get());
-    }
-    struct ClockGuard {
-        ~ClockGuard() { platform::setTickSource(nullptr); }
-    } clockGuard;
 
     SDL_SetHint(SDL_HINT_APP_NAME, kApplicationName);
     platform::WindowOptions windowOptions;
     windowOptions.title = kWindowTitle;
     windowOptions.fullscreen = !options.window;
     std::string error;
-    RendererSetup renderer;  // the window with its device's driver: --renderer gl|cpu|auto
-    if (!makeRenderer(options.renderer, windowOptions, &renderer, &error)) {
+    display::RendererSetup renderer;  // the window with its device's driver: --renderer gl|cpu|auto
+    if (!display::makeRenderer(options.renderer, windowOptions, &renderer, &error)) {
         platform::reporter().show(kWindowTitle, "Could not open the window: " + error);
         return platform::ExitError;
     }
     std::unique_ptr<platform::Window> window = std::move(renderer.window);
     setWindowIcon(window->sdl());
 
-    const std::string* driverError = renderer.driverError;
-    display::Display::attachDriver(std::move(renderer.driver));
-    display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
-    if (!display::Display::hasDevice()) {
-        platform::reporter().show("Display", "No graphics device: " + *driverError);
-        display::releaseDisplay();
-        return platform::ExitError;
-    }
-    blackFrame();
-    blackFrame();
-
-    std::unique_ptr<sound::SoundSystem> soundSystem;
-    if (sound::SoundSystem::create(&soundSystem) != sound::Ok) {
-        platform::reporter().show("FMOD error!", "Can not create system.");
-        display::releaseDisplay();
-        return ExitNoSound;
-    }
-    if (soundSystem->init(kSoundChannels, sound::OutputMode::Live) != sound::Ok) {
-        platform::reporter().show("FMOD error!", "Can not init.");
-        display::releaseDisplay();
-        return ExitNoSound;
-    }
-    if (virtualClock)
-        virtualClock->set(virtualClock->now() + kStartPauseMs);
-    else
-        SDL_Delay(kStartPauseMs);
-
-    platform::FrameClock clock;
-    demo::DemoMain demo(clock, soundSystem.get(), demo::DemoOptions{options.hud, renderer.label});
-    demo.createDemo();
-    blackFrame();
-    platform::tickFrameClock(clock, platform::tickCount());
-    demo.playSound(2);
-    demo.startScene(demo::SceneKind::OpeningSequence);
+    demo::SessionOptions sessionOptions;
+    // On the virtual clock frames come as fast as they can be drawn: live sound could not keep in step.
+    sessionOptions.soundOutput = options.fpsGiven ? sound::OutputMode::Offline : sound::OutputMode::Live;
+    sessionOptions.virtualFps = options.fpsGiven ? options.fps : 0;
+    sessionOptions.demo.hud = options.hud;
+    sessionOptions.demo.renderer = renderer.label;
+    sessionOptions.quiet = options.quiet;
+    demo::PlayerSession session(sessionOptions);
+    if (const int code = session.start(std::move(renderer.driver)); code != 0) return code;
 
     Pacer pacer;
-    const bool pace = !virtualClock && !window->vsyncHonoured();
+    const bool pace = !options.fpsGiven && !window->vsyncHonoured();
     long long frames = 0;
-    while (!demo.quitRequested() && !platform::quitPosted()) {
-        SDL_Event event;
-        if (SDL_PollEvent(&event)) {
-            switch (actionFor(event)) {
-            case WindowAction::Quit:
-            case WindowAction::DestroyWindow:
-                platform::postQuitMessage(platform::ExitNormal);
-                break;
-            case WindowAction::About:
-                showAboutBox(window->sdl());
-                break;
-            case WindowAction::None:
-                break;
-            }
-            continue;
-        }
-        if (virtualClock) virtualClock->step();
-        demo.updateFrame();
-        ++frames;
-        if (options.frames > 0 && frames >= options.frames) break;
+    while (!session.ended()) {
+        if (handleEvent(window->sdl())) continue;
+        session.frame();
+        if (options.frames > 0 && ++frames >= options.frames) break;
         if (pace) pacer.wait();
     }
-
-    soundSystem->release();
-    display::releaseDisplay();
-    demo.destroyDemo();
-    if (virtualClock && !options.quiet) printSummary(demo, demo.values().frameCount);
-    return platform::quitPosted() ? platform::quitExitCode() : platform::ExitNormal;
+    const int exitCode = session.stop();
+    if (options.fpsGiven && !options.quiet)
+        demo::printSceneSummary(stdout, session.scenes(), session.presentedFrames());
+    return exitCode;
 }
 
 }  // namespace app

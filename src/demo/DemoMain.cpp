@@ -1,26 +1,18 @@
 #include "demo/DemoMain.h"
 
 #include <cstdio>
+#include <string>
 
 #include "display/Assertion.h"
 #include "display/Display.h"
+#include "gfx/TextureFile.h"
+#include "platform/ShownPath.h"
 #include "platform/TickCount.h"
 #include "sound/SoundSystem.h"
 
 namespace demo {
 
 namespace {
-
-constexpr const char* kSoundFiles[kSoundCount] = {
-    "Data//suhina.mp3",     // 0: loops; from the title scene, faded out at the close
-    "Data//exp.mp3",        // 1: the title scene's shakes
-    "Data//henki.mp3",      // 2: loops; the background from before the first scene
-    "Data//naputus1a.mp3",  // 3: opening sequence start
-    "Data//naputus2.mp3",   // 4: opening sequence, picture 49
-    "Data//nature_1.mp3",   // 5: closing sequence start
-    "Data//loveyou.mp3",    // 6: second sequence, first frame
-    "Data//welove.mp3",     // 7: 7 s into the closing fade
-};
 
 constexpr surfaces::Color kSecondTextColor{0x3C000000u};   // black, alpha 60
 constexpr surfaces::Color kClosingTextColor{0xFF000000u};  // black, opaque
@@ -31,6 +23,7 @@ constexpr float kMaxColorFactor = 4.0f;
 constexpr std::uint32_t kClosingCueMs = 7000;
 constexpr std::uint32_t kFadeAfterMs = 10000;
 constexpr std::uint32_t kFadeStep = 5;
+constexpr float kBackgroundVolumeFromTitle = 0.5f;
 
 }  // namespace
 
@@ -53,12 +46,13 @@ DemoMain::~DemoMain() { destroyDemo(); }
 
 void DemoMain::loadTexture(const char* file, OwnedTexture& texture) {
     gfx::Device* device = display::Display::getDevice();
-    if (!device || gfx::failed(device->createTextureFromFile(file, texture.out()))) {
-        texture.id = gfx::TextureId::None;
-        char message[160];
-        std::snprintf(message, sizeof message, "Could not load %s: missing or not a readable picture.", file);
-        TESSARY_REPORT(message);
-    }
+    if (device && gfx::succeeded(device->createTextureFromFile(file, texture.out()))) return;
+    texture.id = gfx::TextureId::None;
+    // The device only says that it failed; the file itself tells why.
+    std::string why = "there is no graphics device";
+    gfx::TextureImage image;
+    if (device && gfx::loadTextureFile(file, &image, &why)) why = "the graphics device could not make a texture of it";
+    TESSARY_REPORT(("Could not load " + platform::quotedPath(file) + ": " + why + ".").c_str());
 }
 
 void DemoMain::createDemo() {
@@ -79,9 +73,9 @@ void DemoMain::createDemo() {
                                                 display::Display::screenHeight());
 
     for (int i = 0; i < kSoundCount; ++i) {
-        loadSound(kSoundFiles[i], i);
-        // The two background sounds repeat without end; the result is not looked at.
-        if ((i == 0 || i == 2) && s.sounds[i]) s.sounds[i]->setLoopCount(-1);
+        loadSound(kSoundFiles[i].path, i);
+        // The result is not looked at.
+        if (kSoundFiles[i].loops && s.sounds[i]) s.sounds[i]->setLoopCount(-1);
     }
 
     s.paintingSet = surfaces::PaintingSet{&s.blendState, s.brush.get(), s.paintCanvas.get(), s.brushTexture.id,
@@ -94,7 +88,7 @@ void DemoMain::createDemo() {
     playback_ = std::make_unique<strokes::StrokePlayback>(strokes::StrokePlayback{
         *layerPainting_, *s.paintCanvas, s.frameIndex, s.parsePending, s.fileLoaded, s.loadTime,
         s.strokeBuffer.get(), s.settings.nameFormat, s.settings.minFrameTime, s.settings.lastFrame,
-        s.settings.strokeAlpha, values_.sceneFinished, clock_, *this});
+        s.settings.strokeAlpha, values_.sceneFinished, clock_, *this, kOpeningCueSound});
     // So that the first frame's delta does not include the loading time.
     clock_.lastTick = platform::tickCount();
 }
@@ -116,7 +110,7 @@ void DemoMain::loadSound(const char* file, int index) {
         return;
     }
     sound::Sound* created = nullptr;
-    if (soundSystem_->createSound(file, &created) != sound::Ok) {
+    if (soundSystem_->createSound(file, &created, platform::shownPath(file).c_str()) != sound::Ok) {
         TESSARY_REPORT(soundSystem_->lastError().c_str());
         created = nullptr;
     }
@@ -125,8 +119,13 @@ void DemoMain::loadSound(const char* file, int index) {
 
 void DemoMain::playSound(int index) {
     if (!state_ || !soundSystem_) return;
-    if (soundSystem_->playSound(state_->sounds[index], &state_->channels[index]) != sound::Ok)
+    if (soundSystem_->playSound(state_->sounds[index], &state_->channels[index]) == sound::Ok) return;
+    if (state_->sounds[index] == nullptr) {
+        // Its load failed and was reported; say which file each play misses.
+        TESSARY_REPORT(("cannot play " + platform::quotedPath(kSoundFiles[index].path) + ": it did not load").c_str());
+    } else {
         TESSARY_REPORT(soundSystem_->lastError().c_str());
+    }
 }
 
 void DemoMain::startScene(SceneKind kind) {
@@ -143,19 +142,19 @@ void DemoMain::startScene(SceneKind kind) {
     switch (kind) {
     case SceneKind::OpeningSequence:
         applySceneSettings(sceneSettingsFor(kind));
-        playSound(3);
+        playSound(kOpeningSound);
         break;
     case SceneKind::TitleScene:
         // The title scene applies no settings: the opening sequence's stay active, unused.
-        playSound(0);
-        s.channels[2].setVolume(0.5f);
+        playSound(kTitleLoopSound);
+        s.channels[kBackgroundSound].setVolume(kBackgroundVolumeFromTitle);
         break;
     case SceneKind::SecondSequence:
         applySceneSettings(sceneSettingsFor(kind));
         break;
     case SceneKind::ClosingSequence:
         applySceneSettings(sceneSettingsFor(kind));
-        playSound(5);
+        playSound(kClosingSound);
         break;
     default:
         break;
@@ -195,7 +194,7 @@ void DemoMain::updateFrame() {
     case SceneKind::SecondSequence: {
         playPictures();
         if (values_.secondCuePending) {
-            playSound(6);
+            playSound(kSecondSound);
             values_.secondCuePending = false;
         }
         if (s.frameIndex > 40) {
@@ -216,7 +215,7 @@ void DemoMain::updateFrame() {
         break;
     }
     case SceneKind::ClosingSequence: {
-        for (int index : {2, 0}) {
+        for (int index : {kBackgroundSound, kTitleLoopSound}) {
             float v = 0.0f;
             if (s.channels[index].getVolume(&v) == sound::Ok) {
                 v = v - 0.1f;
@@ -233,7 +232,7 @@ void DemoMain::updateFrame() {
             const std::uint32_t elapsed = clock_.now - values_.fadeStartTime;
             if (elapsed > kFadeAfterMs) values_.fadeLevel += kFadeStep;
             if (elapsed > kClosingCueMs && values_.closingCuePending) {
-                playSound(7);
+                playSound(kFarewellSound);
                 values_.closingCuePending = false;
             }
             if (values_.fadeLevel > 255) {
@@ -267,34 +266,15 @@ void DemoMain::updateFrame() {
 
 void DemoMain::composite() {
     DemoState& s = *state_;
-    s.compositeCanvas->beginPaint();
-    if (values_.compositeClearPending) {
-        if (gfx::Device* device = display::Display::getDevice())
-            device->clear(gfx::clearFlag::Target, 0x00000000u, 1.0f, 0);
-        values_.compositeClearPending = false;
-    }
-    surfaces::RenderPresets::setIdentityTransforms();
-    s.blendState.setTexture0(s.paintCanvas->texture());
     const auto g = static_cast<std::uint8_t>(255 - values_.fadeLevel);
-    s.brush->setColor(surfaces::Color::fromBytes(g, g, g, g), 0.0f);
-    // The reset inside forgets the stored texture without telling the device, so the quad below still
-    // samples the painting canvas bound above.
-    s.presets->useDefaultState();
-    s.blendState.setBlend(gfx::value::True, gfx::blend::SrcColor, gfx::blend::InvSrcColor);
-    s.blendState.setStage0(gfx::textureOp::Modulate, gfx::textureArg::Texture, gfx::textureArg::Diffuse);
-    s.brush->bind();
-    s.brush->draw();
-    s.compositeCanvas->endPaint();
+    s.presets->compositeCanvas(*s.paintCanvas, *s.compositeCanvas, g, values_.compositeClearPending);
+    values_.compositeClearPending = false;
 }
 
 void DemoMain::present() {
     DemoState& s = *state_;
     display::beginFrame();
-    s.presets->useDefaultState();
-    s.blendState.reset();
-    surfaces::RenderPresets::setIdentityTransforms();
-    s.presets->drawPaperQuad();
-    s.presets->drawCanvasQuad(*s.compositeCanvas);
+    s.presets->drawScreen(*s.compositeCanvas);
     if (options_.hud) drawHud();
     platform::tickFrameClock(clock_, platform::tickCount());
     display::endFrame();

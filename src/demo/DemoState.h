@@ -17,6 +17,7 @@
 
 #include "demo/FontWriter.h"
 #include "demo/SceneSettings.h"
+#include "demo/SoundTable.h"
 #include "display/BlendState.h"
 #include "font/StrokeFontWriter.h"
 #include "gfx/Device.h"
@@ -44,7 +45,6 @@ public:
 inline constexpr std::size_t kStrokeBufferBytes = 0x100000;  // 1 MiB: every stroke file is read into it
 inline constexpr int kLevelPoolStrokes = 3000;
 inline constexpr int kTitlePoolStrokes = 500;
-inline constexpr int kSoundCount = 8;
 
 struct DemoState {
     // Steps of construction: the blend state applied to the device, the stroke font (which reads
@@ -68,7 +68,7 @@ struct DemoState {
     display::BlendState blendState;
     std::unique_ptr<FontWriter> fontWriter;             // the system font (drawn only by --hud)
     std::unique_ptr<font::StrokeFontWriter> strokeFont; // read from "Data//font.txt"
-    std::array<sound::Sound*, kSoundCount> sounds{};    // owned by the sound system
+    std::array<sound::Sound*, kSoundCount> sounds{};    // the sound table (SoundTable.h); owned by the sound system
     std::array<sound::Channel, kSoundCount> channels{}; // the latest play of each sound
     std::unique_ptr<std::uint8_t[]> strokeBuffer;       // kStrokeBufferBytes: the current picture's file
     std::int32_t frameIndex = 0;                        // current picture, from 1 at a sequence start

@@ -4,6 +4,7 @@
 
 #include "demo/DemoState.h"
 #include "demo/DirectorValues.h"
+#include "demo/SoundTable.h"
 #include "display/Assertion.h"
 #include "font/SplineStroke.h"
 #include "font/StrokeFontWriter.h"
@@ -18,9 +19,18 @@ namespace {
 constexpr surfaces::Color kBandTop{0x00D62032u};     // dark red
 constexpr surfaces::Color kBandBottom{0x00FFFFC8u};  // pale cream
 constexpr std::uint8_t kPaintAlpha = 240;
-constexpr std::uint32_t kRingStepMs = 300;
 constexpr std::uint32_t kRingGrowthSteps = 55;    // steps 1..54 grow the rays
 constexpr std::uint32_t kFinaleAfterSteps = 100;  // ring steps before the finale
+
+// The scene's times, in milliseconds.
+constexpr std::uint32_t kRingStepMs = 300;          // the ring timer's step (at most one ring step per frame)
+constexpr std::uint32_t kGroupNameAfterMs = 2000;   // scene time before "zalte" is written
+constexpr std::uint32_t kTitleAfterMs = 5000;       // scene time before "orvanel o" is written
+constexpr std::uint32_t kShakesAfterMs = 3000;      // finale time before the zoom and the first shake
+constexpr std::int32_t kShakeGapMs = 1200;          // the k-th shake waits until (k - 1) gaps have passed since
+constexpr std::int32_t kShakeGapSpreadMs = 300;     // kShakesAfterMs; each frame's gap is kShakeGapMs minus a
+                                                    // random 0 to kShakeGapSpreadMs - 1
+constexpr std::uint32_t kFinaleLengthMs = 10000;    // finale time after which the scene has finished
 
 surfaces::Color withAlpha(surfaces::Color c, std::uint8_t alpha) {
     c.setAlpha(alpha);
@@ -153,19 +163,19 @@ void updateTitleScene(DemoState& state, DirectorValues& values, TitleValues& tit
     float jitterB = 0.0f;
     if (values.ringStepCount > kFinaleAfterSteps) {
         title.finaleTime += clock.delta;
-        if (title.finaleTime > 3000) title.titleZoom = title.titleZoom + clock.period * 0.01f;
+        if (title.finaleTime > kShakesAfterMs) title.titleZoom = title.titleZoom + clock.period * 0.01f;
         const int r = surfaces::randomSource().next();
-        // Compared as signed 32-bit values: before 3000 ms the left side is negative.
-        const std::int32_t sinceShakes = static_cast<std::int32_t>(title.finaleTime - 3000u);
-        if (sinceShakes > (1200 - r % 300) * title.shakeCount) {
+        // Compared as signed 32-bit values: before kShakesAfterMs the left side is negative.
+        const std::int32_t sinceShakes = static_cast<std::int32_t>(title.finaleTime - kShakesAfterMs);
+        if (sinceShakes > (kShakeGapMs - r % kShakeGapSpreadMs) * title.shakeCount) {
             ++title.shakeCount;
             jitterA = 0.3f;
             jitterB = 0.2f;
             shakePoints(*state.ringPool, 3.0f);
             shakePoints(*state.bandPool, 2.0f);
-            sounds.playSound(1);
+            sounds.playSound(kShakeSound);
         }
-        if (title.finaleTime > 10000) values.sceneFinished = true;
+        if (title.finaleTime > kFinaleLengthMs) values.sceneFinished = true;
     }
 
     const float u1 = surfaces::signedRandom();
@@ -178,11 +188,11 @@ void updateTitleScene(DemoState& state, DirectorValues& values, TitleValues& tit
     surfaces::RenderPresets::setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
     presets.usePaintingPreset();
     // The texts take the brush's last colour: the jittered black of the last ray.
-    if (clock.sceneElapsed > 2000) {
+    if (clock.sceneElapsed > kGroupNameAfterMs) {
         const float u = surfaces::signedRandom();
         state.strokeFont->drawText("zalte", brush, 310.0f, 160.0f, 5.0f, 4.0f + jitterA * u);
     }
-    if (clock.sceneElapsed > 5000) {
+    if (clock.sceneElapsed > kTitleAfterMs) {
         const float u = surfaces::signedRandom();
         state.strokeFont->drawText("orvanel o", brush, 110.0f, 200.0f, 3.0f, 3.0f + jitterB * u);
     }

@@ -3,8 +3,8 @@
 // from dark red at the top to pale cream at the bottom) and a ring of 14 one-point strokes around the canvas
 // centre; over the next frames each ring stroke grows into a ray through the centre. Every frame paints the
 // bands in place and the rays in a slowly turning view moved to the upper left, writes "zalte" after 2 s and
-// "orvanel o" after 5 s; then the finale shakes every point at random moments (with sound 1), zooms in slowly
-// and reports the scene finished 10 s into it.
+// "orvanel o" after 5 s; then the finale shakes every point at random moments (with the shake sound), zooms in
+// slowly and reports the scene finished 10 s into it.
 //
 // Every random number comes from the shared source in a fixed order; that order fixes the picture, so do not
 // reorder draws. Nothing here clears the canvas: each frame paints over all earlier ones.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Reporter.h"
+#include "platform/ShownPath.h"
 
 namespace display {
 
@@ -13,8 +14,25 @@ std::string formatAssertion(const char* message, const char* file, int line) {
     return text;
 }
 
+namespace {
+const char* fileBeingRead = nullptr;  // set by ReadingFile
+}  // namespace
+
+ReadingFile::ReadingFile(const char* path) : previous_(fileBeingRead) { fileBeingRead = path; }
+
+ReadingFile::~ReadingFile() { fileBeingRead = previous_; }
+
 void reportAssertion(const char* message, const char* file, int line) {
-    platform::reporter().show("Assert", formatAssertion(message, file, line));
+    if (!fileBeingRead) {
+        platform::reporter().show("Assert", formatAssertion(message, file, line));
+        return;
+    }
+    std::string named = message ? message : "";
+    if (!named.empty()) named += ' ';
+    named += "(reading ";
+    named += platform::quotedPath(fileBeingRead);
+    named += ')';
+    platform::reporter().show("Assert", formatAssertion(named.c_str(), file, line));
 }
 
 const char* sourceUnit(const char* file) {

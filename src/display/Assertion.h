@@ -3,6 +3,9 @@
 // "<message>\n\nFile : <source>\nLine : <line>", then the program goes on with the statement after the check.
 // The source is our own file, spelled relative to src/ ("strokes/Stroke.cpp"), and the line is where the check
 // stands. Use `TESSARY_REPORT(message)` so both are filled in.
+//
+// While a `ReadingFile` lives, reports also name the asset being read: checks deep inside a parser (a stroke
+// record without points, a pool that is full) do not know the file, but the person who must fix it needs to.
 
 #include <string>
 
@@ -13,6 +16,20 @@ std::string formatAssertion(const char* message, const char* file, int line);
 void reportAssertion(const char* message, const char* file, int line);
 // `__FILE__` without the source root, so reports name "gfx/GlDevice.cpp" whatever the build directory.
 const char* sourceUnit(const char* file);
+
+// For its life, assertion reports end their message with `(reading "<path>")`, the path spelled as the person
+// gave it (platform/ShownPath.h). `path` is borrowed and must outlive the object; scopes nest, the inner one
+// naming the file. Costs nothing unless a report is made.
+class ReadingFile {
+public:
+    explicit ReadingFile(const char* path);
+    ~ReadingFile();
+    ReadingFile(const ReadingFile&) = delete;
+    ReadingFile& operator=(const ReadingFile&) = delete;
+
+private:
+    const char* previous_;
+};
 
 }  // namespace display
 

@@ -34,7 +34,6 @@ bool Display::hasDevice() { return state.device != nullptr; }
 gfx::Driver* Display::driver() { return state.driver.get(); }
 std::uint32_t Display::screenWidth() { return state.screenWidth; }
 std::uint32_t Display::screenHeight() { return state.screenHeight; }
-const gfx::PresentParameters& Display::presentParameters() { return state.presentParameters; }
 
 gfx::Result initDisplay(const gfx::DisplayMode& mode) {
     state.screenWidth = mode.width;

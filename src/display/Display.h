@@ -35,7 +35,6 @@ public:
     static gfx::Driver* driver();
     static std::uint32_t screenWidth();
     static std::uint32_t screenHeight();
-    static const gfx::PresentParameters& presentParameters();
 };
 
 // Makes the device and sets the base state. Returns Ok, or the failing call's result: the display-mode query's

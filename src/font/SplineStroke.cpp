@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "font/BrushStamp.h"
 #include "gfx/Matrix.h"
+#include "strokes/StampDrawing.h"
 
 namespace font {
 
@@ -32,10 +32,7 @@ void drawSplineStroke(surfaces::Brush& brush, const strokes::Stroke& stroke, flo
             const auto phase = static_cast<float>(static_cast<double>(frame) * wobbleRate);
             const auto s = static_cast<float>(std::sin(static_cast<double>(phase)));
             const auto q = static_cast<float>(w + (static_cast<double>(wobbleBias) + s) * w);
-            const gfx::Matrix world =
-                gfx::multiply(gfx::multiply(gfx::scalingMatrix(q, 0.5f * q, 1.0f), gfx::rotationZMatrix(angle)),
-                              gfx::translationMatrix(at.x, at.y, at.z));
-            stampBrush(brush, world);
+            strokes::drawStamp(brush, strokes::Stamp{at.x, at.y, at.z, q, 0.5f * q, angle});
         }
     }
 }

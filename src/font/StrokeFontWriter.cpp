@@ -1,9 +1,9 @@
 #include "font/StrokeFontWriter.h"
 
 #include "display/Assertion.h"
-#include "font/BrushStamp.h"
 #include "gfx/Matrix.h"
 #include "strokes/FileReader.h"
+#include "strokes/StampDrawing.h"
 #include "surfaces/Brush.h"
 #include "surfaces/RandomSource.h"
 
@@ -70,6 +70,7 @@ StrokeFontWriter::~StrokeFontWriter() = default;
 void StrokeFontWriter::load() {
     strokes::FileReader reader;
     if (!reader.open(kFontPath)) return;
+    const display::ReadingFile reading(kFontPath);
     load(reader);
     reader.close();
 }
@@ -125,7 +126,9 @@ std::int32_t StrokeFontWriter::drawGlyph(unsigned char c, surfaces::Brush& brush
     if (!g) return 0;
     // Stamps come straight from the glyph's strokes: they are only read, and a copy per character would
     // allocate in every frame that writes text.
-    const gfx::Matrix scale = gfx::scalingMatrix(brushScale, brushScale, 1.0f);
+    strokes::Stamp stamp;
+    stamp.halfWidth = brushScale;  // unturned: angle 0
+    stamp.halfHeight = brushScale;
     constexpr double kShake = 0.3f;  // grid units; the single-precision constant, used in double
     for (int s = 0; s < Glyph::kStrokeCount; ++s) {
         const strokes::Vector<strokes::StrokePoint>& p = g->stroke(s).points;
@@ -144,10 +147,10 @@ std::int32_t StrokeFontWriter::drawGlyph(unsigned char c, surfaces::Brush& brush
                 const gfx::Vec3 at = gfx::catmullRom(p0, p1, p2, p3, 0.25f * static_cast<float>(k));
                 // Two draws per place, the horizontal one first.
                 const float u = surfaces::signedRandom();
-                const auto placeX = static_cast<float>((at.x + kShake * u) * size + x);
+                stamp.x = static_cast<float>((at.x + kShake * u) * size + x);
                 const float v = surfaces::signedRandom();
-                const auto placeY = static_cast<float>((at.y + kShake * v) * size + y);
-                stampBrush(brush, gfx::multiply(scale, gfx::translationMatrix(placeX, placeY, 0.0f)));
+                stamp.y = static_cast<float>((at.y + kShake * v) * size + y);
+                strokes::drawStamp(brush, stamp);
             }
         }
     }

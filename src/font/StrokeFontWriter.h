@@ -11,9 +11,10 @@
 // applied the canvas view and the painting preset, bound the brush and set its colour), line breaks, kerning,
 // upper case, or any character below 'a' but the space.
 //
-// How it fails: a missing font file is reported by FileReader::open (message box and quit request); the font
-// then stays empty and texts only move the pen. A malformed file never makes the loader read or write outside
-// its buffers (see `load`). Drawing without a device shows the device guard and stamps nothing.
+// How it fails: a missing font file is reported by FileReader::open (message box naming the file and why, and
+// the quit request); the font then stays empty and texts only move the pen. A malformed file never makes the
+// loader read or write outside its buffers (see `load`); its reports name the file. Drawing without a device
+// shows the device guard and stamps nothing.
 //
 // Ownership: the writer owns its glyphs and an unused 500-stroke pool; drawing allocates nothing.
 

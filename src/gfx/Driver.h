@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "gfx/Device.h"
 
@@ -41,6 +42,8 @@ public:
     virtual Result getAdapterDisplayMode(DisplayMode* out) = 0;
     virtual Result createDevice(VertexProcessing processing, const PresentParameters& parameters,
                                 std::unique_ptr<Device>* out) = 0;
+    // Why the last failing call failed, in a few words (empty when the driver cannot tell).
+    virtual std::string lastError() const { return {}; }
 };
 
 }  // namespace gfx

@@ -24,7 +24,7 @@ public:
     Result createDevice(VertexProcessing processing, const PresentParameters& parameters,
                         std::unique_ptr<Device>* out) override;
 
-    const std::string& lastError() const { return lastError_; }
+    std::string lastError() const override { return lastError_; }
     // The name of the renderer behind the current GL context (GL_RENDERER, such as "llvmpipe (LLVM 15.0.6, 256
     // bits)"), or empty when there is no current context.
     static std::string currentRenderer();

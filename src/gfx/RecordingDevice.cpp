@@ -41,19 +41,15 @@ void RecordingDevice::failCall(const std::string& name, int nth, Result result, 
     failures_[name] = Failure{nth - 1, times, result};
 }
 
-void RecordingDevice::failAlways(const std::string& name, Result result) {
-    failures_[name] = Failure{0, -1, result};
-}
-
 Result RecordingDevice::record(RecordedCall call) {
     auto it = failures_.find(call.name);
     if (it != failures_.end()) {
         Failure& f = it->second;
         if (f.skip > 0) {
             --f.skip;
-        } else if (f.times != 0) {
+        } else {
             call.result = f.result;
-            if (f.times > 0 && --f.times == 0) failures_.erase(it);
+            if (--f.times <= 0) failures_.erase(it);
         }
     }
     calls_.push_back(std::move(call));

@@ -40,8 +40,6 @@ public:
     // Makes the `nth` next call (1 = the next one) of operation `name` return `result`; with `times` > 1, also
     // the ones after it. The failing call is still recorded.
     void failCall(const std::string& name, int nth = 1, Result result = Fail, int times = 1);
-    // Every future call of `name` fails.
-    void failAlways(const std::string& name, Result result = Fail);
 
     // --- inspection ----------------------------------------------------------------------------------------
     // Bytes of a vertex buffer (empty for an unknown handle).
@@ -95,7 +93,7 @@ private:
     };
     struct Failure {
         int skip = 0;     // calls to let through first
-        int times = 0;    // calls to fail after that; -1: forever
+        int times = 0;    // calls to fail after that
         Result result = Fail;
     };
     Result record(RecordedCall call);

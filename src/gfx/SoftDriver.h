@@ -24,7 +24,7 @@ public:
     Result createDevice(VertexProcessing processing, const PresentParameters& parameters,
                         std::unique_ptr<Device>* out) override;
 
-    const std::string& lastError() const { return lastError_; }
+    std::string lastError() const override { return lastError_; }
     // The device made last (not owned; the display owns it), or null.
     SoftDevice* lastDevice() const { return lastDevice_; }
 

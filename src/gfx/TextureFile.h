@@ -2,8 +2,9 @@
 // Decoding of texture image files (JPEG, TGA, PNG) into 8-bit RGBA pixels, row 0 at the top (as the images are
 // seen, whatever order the file stores its rows in). Images without alpha come out opaque.
 //
-// How it fails: `loadTextureFile` returns false and says why in `error` (missing file, unknown or damaged
-// format); it never throws for bad data and never keeps a partial image.
+// How it fails: `loadTextureFile` returns false and says why in `error`, without naming the file: the system's
+// reason when the file cannot be read ("No such file or directory", "Is a directory"), else that it is not a
+// picture it can decode and the decoder's reason. It never throws for bad data and never keeps a partial image.
 
 #include <cstdint>
 #include <string>

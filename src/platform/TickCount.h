@@ -18,8 +18,11 @@ std::uint32_t tickCount();
 // Installs `source` (not owned; nullptr restores the system clock) and returns the one it replaces.
 TickSource* setTickSource(TickSource* source);
 
+// Where virtual clocks start: a tick count that is large, as uptimes are.
+constexpr std::uint32_t kVirtualClockStart = 3'600'000;  // ms
+
 // A clock that moves only when told: starts at `start` ms and advances by exactly 1000 / fps ms per step
-// without drift (the remainders are carried, so 60 steps at 60 fps are exactly 1000 ms).
+// without drift (the remainders are carried, so after p steps it reads start + floor(p x 1000 / fps)).
 class SteppedClock final : public TickSource {
 public:
     SteppedClock(std::uint32_t start, std::uint32_t framesPerSecond);

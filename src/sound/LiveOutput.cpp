@@ -57,7 +57,10 @@ SDL_AudioDeviceID openDevice(void* self, SDL_AudioCallback callback) {
 
 }  // namespace
 
-std::unique_ptr<LiveOutput> LiveOutput::open(Pull pull, void* context, std::string* error) {
+void warnOnStderr(const std::string& warning) { std::fprintf(stderr, "sound: %s\n", warning.c_str()); }
+
+std::unique_ptr<LiveOutput> LiveOutput::open(Pull pull, void* context, std::string* error,
+                                             const WarningSink& warnings) {
     std::unique_ptr<LiveOutput> output(new LiveOutput(pull, context));
     std::string reason;
     const QuietAlsa quiet;
@@ -71,7 +74,7 @@ std::unique_ptr<LiveOutput> LiveOutput::open(Pull pull, void* context, std::stri
         reason = SDL_GetError();
     }
     if (output->device_ == 0) {
-        std::fprintf(stderr, "sound: no sound card (%s); continuing without sound output\n", reason.c_str());
+        if (warnings) warnings("no sound card (" + reason + "); continuing without sound output");
         // An explicit driver name overrides SDL_AUDIODRIVER, which may be what named a missing driver.
         if (SDL_AudioInit("dummy") != 0) {
             if (error != nullptr) *error = std::string("no audio output, not even the silent one: ") + SDL_GetError();

@@ -19,7 +19,4 @@ enum ResultCode : Result {
     WrongOutputMode = 9,     // renderFrames on a system that plays live
 };
 
-// "Ok", "InvalidHandle", ...; "Unknown" for other values.
-const char* resultName(Result result);
-
 }  // namespace sound

@@ -70,7 +70,7 @@ Result SoundSystem::fail(Result result, std::string message) {
     return result;
 }
 
-Result SoundSystem::init(int maxChannels, OutputMode output) {
+Result SoundSystem::init(int maxChannels, OutputMode output, const WarningSink& warnings) {
     if (const Result injected = takeInjected(pendingFailures.init); injected != Ok)
         return fail(injected, "init failed on purpose (a test asked for it)");
     if (initialized_) return fail(AlreadyInitialized, "init: the sound system is already initialised");
@@ -83,7 +83,7 @@ Result SoundSystem::init(int maxChannels, OutputMode output) {
     }
     if (output == OutputMode::Live) {
         std::string why;
-        output_ = LiveOutput::open(&SoundSystem::pull, this, &why);
+        output_ = LiveOutput::open(&SoundSystem::pull, this, &why, warnings);
         if (!output_) {
             std::lock_guard lock(mutex_);
             mixer_.setChannelCount(0);
@@ -95,17 +95,18 @@ Result SoundSystem::init(int maxChannels, OutputMode output) {
     return Ok;
 }
 
-Result SoundSystem::createSound(const char* path, Sound** out) {
+Result SoundSystem::createSound(const char* path, Sound** out, const char* shownName) {
     if (out != nullptr) *out = nullptr;
     if (path == nullptr || out == nullptr) return fail(InvalidArgument, "createSound: no path or no result");
-    if (!initialized_) return fail(NotInitialized, std::string("cannot load \"") + path + "\": not initialised");
+    const char* name = shownName != nullptr ? shownName : path;
+    if (!initialized_) return fail(NotInitialized, std::string("cannot load \"") + name + "\": not initialised");
     std::vector<uint8_t> bytes;
     std::string why;
     if (!readWholeFile(path, &bytes, &why) || bytes.empty()) {
         if (why.empty()) why = "the file is empty";
-        return fail(FileUnreadable, std::string("cannot load \"") + path + "\": " + why);
+        return fail(FileUnreadable, std::string("cannot load \"") + name + "\": " + why);
     }
-    return createSoundFromMemory(path, bytes.data(), bytes.size(), out);
+    return createSoundFromMemory(name, bytes.data(), bytes.size(), out);
 }
 
 Result SoundSystem::createSoundFromMemory(const char* name, const uint8_t* data, size_t size, Sound** out) {

@@ -4,7 +4,7 @@
 // What it does: `createSound` reads a whole MP3 file and decodes it at once (gapless, to float stereo 44.1 kHz);
 // `playSound` starts it on a free channel at volume 1, leaving every other play going, and hands back a `Channel`
 // value handle. One `Mixer` sums the channels. Output is either live (an SDL2 audio device whose callback pulls
-// from the mixer; a silent dummy device with one warning on stderr when there is no sound card) or offline
+// from the mixer; a silent dummy device with one warning when there is no sound card) or offline
 // (`renderFrames`, which capture calls with exactly the frames each video frame owns; no device is opened).
 //
 // What it does not do: stream from disk, pan, pitch, pause, seek, or change a play's loop count once started.
@@ -56,12 +56,14 @@ public:
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
-    // Makes `maxChannels` channels (1..MaxChannels) and opens the output. Fails with InvalidArgument,
-    // AlreadyInitialized, or OutputFailed (no audio device at all, not even the silent one).
-    Result init(int maxChannels, OutputMode output = OutputMode::Live);
+    // Makes `maxChannels` channels (1..MaxChannels) and opens the output; the live output's warnings (no sound
+    // card) go to `warnings`. Fails with InvalidArgument, AlreadyInitialized, or OutputFailed (no audio device at
+    // all, not even the silent one).
+    Result init(int maxChannels, OutputMode output = OutputMode::Live, const WarningSink& warnings = warnOnStderr);
     // Reads and decodes the file at `path`. On failure `*out` is null and lastError() names the file:
-    // FileUnreadable (missing, unreadable, empty, too large) or BadFormat (see Mp3Decoder.h).
-    Result createSound(const char* path, Sound** out);
+    // FileUnreadable (missing, unreadable, empty, too large) or BadFormat (see Mp3Decoder.h). Messages, and the
+    // sound's name, call the file `shownName` when one is given (the path as the person knows it), else `path`.
+    Result createSound(const char* path, Sound** out, const char* shownName = nullptr);
     // The same from bytes in memory; `name` stands for the file in messages.
     Result createSoundFromMemory(const char* name, const uint8_t* data, size_t size, Sound** out);
     // Starts `sound` at once on the lowest free channel with its loop count; `*out` (may be null) becomes its

@@ -2,9 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "display/Assertion.h"
 #include "platform/QuitRequest.h"
 #include "platform/Reporter.h"
+#include "platform/ShownPath.h"
 
 namespace strokes {
 
@@ -26,18 +31,22 @@ FileReader::~FileReader() { close(); }
 bool FileReader::open(const char* path) {
     close();
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    const char* why = path ? std::strerror(errno) : "no file name";
     struct stat info {};
     // A directory opens fine on Linux but reads nothing; treat it, and any other non-file, as missing.
     if (file && (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
+        why = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
         std::fclose(file);
         file = nullptr;
     }
     if (!file) {
-        platform::reporter().show("FileReader::open", "Error opening file");
+        platform::reporter().show("FileReader::open",
+                                  "Error opening file " + platform::quotedPath(path ? path : "") + ": " + why);
         platform::postQuitMessage(platform::ExitError);
         return false;
     }
     file_ = file;
+    std::snprintf(path_, sizeof path_, "%s", path);
     setRemaining(info.st_size);
     return true;
 }
@@ -50,7 +59,14 @@ void FileReader::close() {
 
 void FileReader::read(void* destination, std::size_t elementSize, std::size_t elementCount) {
     const std::size_t got = file_ ? std::fread(destination, elementSize, elementCount, file_) : 0;
-    if (got < elementCount) TESSARY_REPORT("Problem reading file.");
+    if (got < elementCount) {
+        if (file_) {
+            const char* why = std::ferror(file_) ? std::strerror(errno) : "the file ends early";
+            TESSARY_REPORT(("Problem reading file. " + platform::quotedPath(path_) + ": " + why).c_str());
+        } else {
+            TESSARY_REPORT("Problem reading file.");
+        }
+    }
     if (file_) setRemaining(remaining() - static_cast<std::int64_t>(got * elementSize));
 }
 
@@ -60,10 +76,17 @@ std::size_t FileReader::readAll(std::uint8_t* block) {
         return 0;
     }
     const long length = lengthFromHere(file_);
-    if (length < 1) TESSARY_REPORT("");
-    if (length >= static_cast<long>(kStrokeBlockSize)) TESSARY_REPORT("");
-    if (length < 1) return 0;
-
+    if (length < 1) {
+        const std::string where = std::ftell(file_) > 0 ? ": nothing is left after what was read" : ": it is empty";
+        TESSARY_REPORT(("Nothing to read in " + platform::quotedPath(path_) + where + ".").c_str());
+        return 0;
+    }
+    if (length >= static_cast<long>(kStrokeBlockSize)) {
+        const std::string message = platform::quotedPath(path_) + " is too long: " + std::to_string(length) +
+                                    " bytes to read, and at most " + std::to_string(kStrokeBlockSize - 1) +
+                                    " fit; only those are read.";
+        TESSARY_REPORT(message.c_str());
+    }
     const std::size_t wanted =
         length >= static_cast<long>(kStrokeBlockSize) ? kStrokeBlockSize - 1 : static_cast<std::size_t>(length);
     const std::size_t got = std::fread(block, 1, wanted, file_);

@@ -1,17 +1,18 @@
 #pragma once
 // Reads a file in binary mode, piecewise with `read` (the font) or whole into the stroke block with `readAll`.
 //
-// How it fails:
-// - `open` on a file that is missing, unreadable or not a regular file shows "Error opening file" captioned
+// How it fails (every message names the file as the person gave it, see platform/ShownPath.h):
+// - `open` on a file that is missing, unreadable or not a regular file shows "Error opening file" with the path
+//   and the system's reason (`Error opening file "Data/font.txt": No such file or directory`) captioned
 //   "FileReader::open", posts the quit request with the error exit code and returns false; the reader then
 //   has no file.
-// - `read` that gets fewer elements than asked reports "Problem reading file."; the bytes that were read stay
-//   in the destination, the rest of it is left as it was. Without an open file it reports the same and reads
-//   nothing.
-// - `readAll` reports (empty messages) when no file is open, when nothing is left to read (the block is then
+// - `read` that gets fewer elements than asked reports "Problem reading file." with the path and why; the bytes
+//   that were read stay in the destination, the rest of it is left as it was. Without an open file it reports
+//   "Problem reading file." alone and reads nothing.
+// - `readAll` reports when no file is open (empty message), when nothing is left to read (the block is then
 //   unchanged), and when the rest of the file is kStrokeBlockSize bytes or longer (then only the first
 //   kStrokeBlockSize - 1 bytes are read, so nothing is ever written past the block).
-// Owns its file handle; destruction closes it.
+// Owns its file handle; destruction closes it. Opening and reading allocate nothing; only a report does.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +43,10 @@ public:
     bool isOpen() const { return file_ != nullptr; }
 
 private:
+    static constexpr std::size_t kPathCapacity = 1024;  // longer paths are cut, in messages only
+
     std::FILE* file_ = nullptr;
+    char path_[kPathCapacity] = {};  // the open file's path, for messages
 };
 
 }  // namespace strokes

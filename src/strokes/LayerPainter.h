@@ -1,8 +1,8 @@
 #pragma once
 // Layer painting: stamps the strokes of one canvas level onto the canvas being painted. Each stroke becomes a
-// chain of brush quads, four per segment (at 0, 1/4, 1/2 and 3/4 of the way), each turned by segment index +
-// step index radians, all in the stroke's colour (alpha replaced, green and red scaled by the colour factor)
-// with the brush's per-corner jitter. Every stroke drawn is emptied, so a picture builds up over several calls;
+// chain of brush quads placed by StampGeometry.h (four per segment, turned by segment index + step index
+// radians), all in the stroke's colour (alpha replaced, green and red scaled by the colour factor) with the
+// brush's per-corner jitter. Every stroke drawn is emptied, so a picture builds up over several calls;
 // per-call and per-frame budgets bound the work.
 //
 // Call it between the canvas's beginPaint and endPaint. It sets the canvas view, the painting preset and the
@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 
+#include "strokes/StampGeometry.h"
 #include "surfaces/Brush.h"
 #include "surfaces/Color.h"
 #include "surfaces/RenderPresets.h"
@@ -43,15 +44,6 @@ struct LayerPainting {
 
 // Jitter of the brush colour per stroke (see surfaces::Brush::setColor).
 constexpr float kStrokeColorJitter = 100.1f;
-// Quad half-size per level and size factor, in canvas pixels: 1.35 * ratio * sizeFactor * level.
-constexpr float kQuadSizeFactor = 1.35f;
-// Stamps per segment.
-constexpr int kStampsPerSegment = 4;
-
-// The colour a stroke is drawn with: `pointColor` with its alpha replaced by `alpha`; unless `colorFactor` is
-// 0, green and red each read as a signed byte, multiplied, clamped to -128..127, truncated toward zero and
-// stored as a byte. Blue is never changed.
-surfaces::Color strokeColor(surfaces::Color pointColor, std::uint8_t alpha, float colorFactor);
 
 // Draws the non-empty strokes of level `level`'s pool from its first one, emptying each, until the pool is
 // exhausted, the level's budget is reached, or the frame's budget is reached.

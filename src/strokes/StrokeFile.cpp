@@ -1,14 +1,9 @@
 #include "strokes/StrokeFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "strokes/FileReader.h"
+#include "strokes/FileWriter.h"
 #include "strokes/Stroke.h"
 
 namespace strokes {
@@ -43,10 +38,6 @@ std::string checkSet(const StrokeSet& set, int level) {
     return {};
 }
 
-std::string systemError(const char* what, const std::string& path) {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 StrokeRecord toRecord(const Stroke& stroke) {
@@ -66,6 +57,64 @@ std::vector<std::uint8_t> encodeStrokeFile(const StrokeSet& level3, const Stroke
     return out;
 }
 
+bool decodeStrokeFile(const std::uint8_t* bytes, std::size_t size, StrokeSet sets[3], std::string* error) {
+    if (size >= kStrokeBlockSize) {
+        *error = std::to_string(size) + " bytes, the player reads at most " + std::to_string(kStrokeBlockSize - 1);
+        return false;
+    }
+    std::size_t at = 0;
+    const auto word = [&](std::uint32_t* out) {
+        if (size - at < 4) return false;
+        *out = std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
+               std::uint32_t{bytes[at + 3]} << 24;
+        at += 4;
+        return true;
+    };
+    static constexpr int kLevels[3] = {3, 2, 1};
+    for (int s = 0; s < 3; ++s) {
+        const std::string where = "level " + std::to_string(kLevels[s]) + ": ";
+        std::uint32_t count = 0;
+        if (!word(&count)) {
+            *error = where + "the file ends before the stroke count";
+            return false;
+        }
+        if (static_cast<std::int32_t>(count) < 0 || count > static_cast<std::uint32_t>(kMaxStrokesPerSet)) {
+            *error = where + std::to_string(static_cast<std::int32_t>(count)) + " strokes, at most " +
+                     std::to_string(kMaxStrokesPerSet);
+            return false;
+        }
+        sets[s].clear();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint32_t points = 0, color = 0;
+            if (!word(&points) || !word(&color)) {
+                *error = where + "the file ends inside stroke " + std::to_string(i);
+                return false;
+            }
+            if (static_cast<std::int32_t>(points) <= 0 || (size - at) / 8 < points) {
+                *error = where + "stroke " + std::to_string(i) + " has " +
+                         std::to_string(static_cast<std::int32_t>(points)) + " points, " +
+                         std::to_string((size - at) / 8) + " fit in the rest of the file";
+                return false;
+            }
+            StrokeRecord record;
+            record.color = surfaces::Color(color);
+            record.points.resize(points);
+            for (FilePoint& p : record.points) {
+                std::uint32_t x = 0, y = 0;
+                word(&x);
+                word(&y);
+                p = {std::bit_cast<float>(x), std::bit_cast<float>(y)};
+            }
+            sets[s].push_back(std::move(record));
+        }
+    }
+    if (at != size) {
+        *error = std::to_string(size - at) + " bytes after the three stroke sets";
+        return false;
+    }
+    return true;
+}
+
 WriteResult writeStrokeFile(const std::string& path, const StrokeSet& level3, const StrokeSet& level2,
                             const StrokeSet& level1) {
     for (const auto& [set, level] : {std::pair{&level3, 3}, std::pair{&level2, 2}, std::pair{&level1, 1}}) {
@@ -77,33 +126,8 @@ WriteResult writeStrokeFile(const std::string& path, const StrokeSet& level3, co
         return {false, std::to_string(bytes.size()) + " bytes, the player reads at most " +
                            std::to_string(kStrokeBlockSize - 1)};
 
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return {false, systemError("cannot create a temporary file for", path)};
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        const WriteResult failure{false, systemError("cannot write", temp)};
-        ::close(fd);
-        std::remove(temp.c_str());
-        return failure;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !flushed || !closed) {
-        const WriteResult failure{false, systemError("cannot write", temp)};
-        std::remove(temp.c_str());
-        return failure;
-    }
-    // mkstemp makes the file readable by its owner only; a data file should read like any other.
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(temp.c_str(), 0666 & ~mask);
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const WriteResult failure{false, systemError("cannot rename the temporary file to", path)};
-        std::remove(temp.c_str());
-        return failure;
-    }
+    std::string error;
+    if (!writeFileAtomically(path, bytes, &error)) return {false, error};
     return {true, {}};
 }
 

@@ -42,6 +42,11 @@ StrokeRecord toRecord(const Stroke& stroke);
 // The bytes of a file holding the three sets.
 std::vector<std::uint8_t> encodeStrokeFile(const StrokeSet& level3, const StrokeSet& level2, const StrokeSet& level1);
 
+// Reads the bytes of a whole file strictly: three sets exactly filling `size` bytes, no negative counts, no
+// record without points, at most kMaxStrokesPerSet strokes per set, fewer than kStrokeBlockSize bytes. False
+// with the reason in `error` (and `sets` unspecified) for anything else; sets[0] is level 3.
+bool decodeStrokeFile(const std::uint8_t* bytes, std::size_t size, StrokeSet sets[3], std::string* error);
+
 struct WriteResult {
     bool ok = false;
     std::string error;  // empty when ok

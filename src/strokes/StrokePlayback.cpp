@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/Assertion.h"
 #include "strokes/FileReader.h"
 #include "strokes/MemoryReader.h"
 #include "strokes/StrokePool.h"
@@ -19,10 +20,7 @@ constexpr int kPaintedLevels[] = {3, 2, 1};
 void pictureFilePath(const std::array<char, 128>& nameFormat, std::int32_t frameIndex, char* path) {
     const bool terminated = std::memchr(nameFormat.data(), 0, nameFormat.size()) != nullptr;
     char name[kMaxPictureName + 1];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     std::snprintf(name, sizeof name, terminated ? nameFormat.data() : "", frameIndex);
-#pragma GCC diagnostic pop
     std::snprintf(path, kMaxPicturePath + 1, "%s%s.stroke", "Data//", name);
 }
 
@@ -48,6 +46,7 @@ void playStrokeFrame(StrokePlayback& playback, bool openingSequence) {
     for (const int level : kPaintedLevels) {
         StrokePool* pool = painting.levelPools[level];
         if (playback.parsePending && pool) {
+            const display::ReadingFile reading(path);  // the parse's reports name the picture's file
             pool->clear();
             pool->readStrokeSet(block);
         }
@@ -64,7 +63,8 @@ void playStrokeFrame(StrokePlayback& playback, bool openingSequence) {
     }
     playback.fileLoaded = false;
     ++playback.frameIndex;
-    if (openingSequence && playback.frameIndex == kOpeningCueFrame) playback.sounds.playSound(kOpeningCueSound);
+    if (openingSequence && playback.frameIndex == kOpeningCueFrame)
+        playback.sounds.playSound(playback.openingCueSound);
     playback.parsePending = true;
     if (static_cast<std::int64_t>(playback.frameIndex) > static_cast<std::int64_t>(playback.lastFrame)) {
         --playback.frameIndex;

@@ -7,9 +7,9 @@
 // (no file access); otherwise the next picture is due, and after the sequence's last picture the scene is
 // reported finished (and that last picture keeps being loaded and painted while the scene goes on calling).
 //
-// How it fails: a file that cannot be opened shows "Error opening file" and requests the quit; playback then
-// goes on as if it had loaded, parsing what the block held before. Damaged files are reported by the readers and
-// parsed as far as they go.
+// How it fails: a file that cannot be opened shows "Error opening file" with its path and why, and requests the
+// quit; playback then goes on as if it had loaded, parsing what the block held before. Damaged files are reported
+// by the readers (each report naming the file) and parsed as far as they go.
 //
 // Per frame nothing is allocated (unless a stroke has more than 256 points, which grows that stroke once).
 
@@ -32,9 +32,8 @@ protected:
     ~SoundCue() = default;
 };
 
-// The opening sequence plays this sound when it reaches this picture.
+// The opening sequence plays its cue sound when it reaches this picture.
 constexpr int kOpeningCueFrame = 49;
-constexpr int kOpeningCueSound = 4;
 
 // What playback reads and writes, borrowed from its owner (the demo state, the scene settings in force, the
 // director's values and the clock). Build it once: the references follow the owner's values.
@@ -53,6 +52,7 @@ struct StrokePlayback {
     bool& sceneFinished;             // raised after the last picture completes
     const platform::FrameClock& clock;
     SoundCue& sounds;
+    int openingCueSound;             // the sound (an index of the owner's sound table) played at kOpeningCueFrame
 };
 
 // Longest base name and path, in characters (the rest is cut).

@@ -44,9 +44,6 @@ public:
 
     // Forgets the elements in use; the storage stays allocated.
     void clear() { count_ = 0; }
-    // Sets the number of elements in use, kept within 0..capacity (elements beyond the old count are whatever
-    // the slots hold: default-constructed or earlier values).
-    void setCount(int n) { count_ = n < 0 ? 0 : (n > capacity_ ? capacity_ : n); }
 
     T& operator[](int i) {
         assert(i >= 0 && i < capacity_);

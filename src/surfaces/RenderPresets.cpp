@@ -96,4 +96,34 @@ void RenderPresets::drawCanvasQuad(const Canvas& canvas) {
     }
 }
 
+void RenderPresets::compositeCanvas(const Canvas& source, Canvas& target, std::uint8_t grey, bool clear) {
+    target.beginPaint();
+    if (clear) {
+        if (gfx::Device* device = Display::getDevice()) device->clear(gfx::clearFlag::Target, 0x00000000u, 1.0f, 0);
+    }
+    setIdentityTransforms();
+    if (set_.blendState) set_.blendState->setTexture0(source.texture());
+    if (set_.brush) set_.brush->setColor(Color::fromBytes(grey, grey, grey, grey), 0.0f);
+    // The reset inside forgets the stored texture without telling the device, so the quad below still
+    // samples the source bound above.
+    useDefaultState();
+    if (display::BlendState* b = set_.blendState) {
+        b->setBlend(gfx::value::True, gfx::blend::SrcColor, gfx::blend::InvSrcColor);
+        b->setStage0(gfx::textureOp::Modulate, gfx::textureArg::Texture, gfx::textureArg::Diffuse);
+    }
+    if (Brush* brush = set_.brush) {
+        brush->bind();
+        brush->draw();
+    }
+    target.endPaint();
+}
+
+void RenderPresets::drawScreen(const Canvas& composite) {
+    useDefaultState();
+    if (set_.blendState) set_.blendState->reset();
+    setIdentityTransforms();
+    drawPaperQuad();
+    drawCanvasQuad(composite);
+}
+
 }  // namespace surfaces

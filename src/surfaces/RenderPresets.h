@@ -53,6 +53,14 @@ public:
     // `canvas`'s texture blended by colour (SrcColor, InvSrcColor) as a white quad.
     void drawCanvasQuad(const Canvas& canvas);
 
+    // One frame's composition: `source` blended by colour into `target` (source x source + target x
+    // (1 - source), repeated every frame, converges to the source), its colour scaled by `grey` on every channel
+    // (255: as it is; the closing fade lowers it). `clear` first clears the target to transparent black.
+    void compositeCanvas(const Canvas& source, Canvas& target, std::uint8_t grey, bool clear);
+    // The picture on the current target (the back buffer between beginFrame and endFrame): the default state
+    // again from scratch, the paper, then `composite` over it.
+    void drawScreen(const Canvas& composite);
+
     // True until the first beginCanvasPainting.
     bool canvasClearPending() const { return canvasClearPending_; }
 

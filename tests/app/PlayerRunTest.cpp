@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/EnvironmentVariable.h"
+#include "support/FixtureWithout.h"
 #include "support/RunProgram.h"
-#include "support/ScratchDirectory.h"
+#include "support/WorkingDirectory.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testing_support::builtProgram;
 using testing_support::runProgram;
 
@@ -20,22 +19,6 @@ TEST(PlayerRun, WindowRunsTheAskedFramesAndEndsWell) {
     const auto run = runProgram({builtProgram("tessary"), "--window", "--frames", "120", "--data", kFixtures});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.find("Assert"), std::string::npos) << run.err;
-}
-
-// A whole run through the real GL device: the sanitizer pass leaves it out (see test.sh).
-TEST(WholeRunPlayer, FixtureProductionPlaysToItsEndByItself) {
-    const auto run = runProgram(
-        {builtProgram("tessary"), "--window", "--data", kFixtures, "--fps", "15"}, 600);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const char* scenes[] = {"scene OpeningSequence first-frame 0 ", "scene TitleScene first-frame ",
-                            "scene SecondSequence first-frame ", "scene ClosingSequence first-frame ",
-                            "total frames "};
-    std::size_t at = 0;
-    for (const char* line : scenes) {
-        const std::size_t found = run.out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << " missing or out of order in:\n" << run.out;
-        at = found;
-    }
 }
 
 struct BadStart {
@@ -61,16 +44,22 @@ TEST(PlayerRun, BadStartsSayWhyAndExitWithTheirCode) {
 }
 
 TEST(PlayerRun, NoWindowIsAnErrorThatSaysWhy) {
-    const char* previous = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = previous ? previous : "";
-    setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+    testing_support::EnvironmentVariable video("SDL_VIDEODRIVER", "no-such-video-driver");
     const auto run = runProgram({builtProgram("tessary"), "--window", "--data", kFixtures});
-    if (previous)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("Could not open the window"), std::string::npos) << run.err;
+}
+
+// Playing needs a display; without one (and without a video driver asked for by name) the player says how to
+// capture instead. (The whole run on the virtual clock, --fps, is checked beside capture, whose summary it
+// must repeat.)
+TEST(PlayerRun, WithoutADisplayItSaysHowToCapture) {
+    testing_support::RunOptions options;
+    options.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+    const auto run = runProgram({builtProgram("tessary"), "--data", kFixtures}, options);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("there is no display"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("tessary --capture tessary.mp4"), std::string::npos) << run.err;
 }
 
 TEST(PlayerRun, HelpAndVersion) {
@@ -105,15 +94,58 @@ TEST(PlayerRun, EachRendererPlays) {
     }
 }
 
-TEST(PlayerRun, MissingFontIsReportedAndEndsTheRunWithAnError) {
-    testing_support::ScratchDirectory dir;
-    fs::create_directories(dir.path() / "Data");
-    for (const auto& entry : fs::directory_iterator(kFixtures + "/Data"))
-        if (entry.path().filename() != "font.txt")
-            fs::create_symlink(entry.path(), dir.path() / "Data" / entry.path().filename());
-    const auto run = runProgram({builtProgram("tessary"), "--window", "--data", dir.path().string(), "--frames", "300"});
+TEST(PlayerRun, MissingFontIsReportedWithItsPathAndWhyAndEndsTheRunWithAnError) {
+    testing_support::FixtureWithout fixture({"font.txt"});
+    const auto run = runProgram({builtProgram("tessary"), "--window", "--data", fixture.path().string(), "--frames",
+                                 "300"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("FileReader::open: Error opening file"), std::string::npos) << run.err;
+    const std::string expected = "FileReader::open: Error opening file \"" + fixture.path().string() +
+                                 "/Data/font.txt\": No such file or directory\n";
+    EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+}
+
+TEST(PlayerRun, MissingPictureIsReportedWithItsPathAsGivenUnderDataAndEndsTheRunWithAnError) {
+    testing_support::FixtureWithout fixture({"kir01.stroke"}, "prod");
+    testing_support::WorkingDirectory cwd(fixture.root());
+    const auto run = runProgram({builtProgram("tessary"), "--window", "--data", "prod/", "--frames", "300"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("FileReader::open: Error opening file \"prod/Data/kir01.stroke\": No such file or "
+                           "directory\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Data//"), std::string::npos) << run.err;
+}
+
+// The player run twice with `args`: as given, then with --quiet. Both must end well.
+struct LoudAndQuiet {
+    testing_support::ProgramRun loud, quiet;
+};
+LoudAndQuiet runLoudAndQuiet(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{builtProgram("tessary"), "--window", "--data", kFixtures};
+    argv.insert(argv.end(), args.begin(), args.end());
+    LoudAndQuiet runs{runProgram(argv), {}};
+    argv.push_back("--quiet");
+    runs.quiet = runProgram(argv);
+    EXPECT_EQ(runs.loud.exitCode, 0) << runs.loud.err;
+    EXPECT_EQ(runs.quiet.exitCode, 0) << runs.quiet.err;
+    return runs;
+}
+
+TEST(PlayerRun, QuietSilencesTheNoSoundCardWarning) {
+    testing_support::EnvironmentVariable audio("SDL_AUDIODRIVER", "no-such-audio-driver");
+    testing_support::EnvironmentVariable video("SDL_VIDEODRIVER", "offscreen");  // no display server to complain
+    const LoudAndQuiet runs = runLoudAndQuiet({"--frames", "3"});
+    EXPECT_NE(runs.loud.err.find("sound: no sound card"), std::string::npos) << runs.loud.err;
+    EXPECT_EQ(runs.quiet.err, "");
+    EXPECT_EQ(runs.quiet.out, "");
+}
+
+// On the virtual clock the player prints a summary of the scenes; --quiet leaves it out. (A whole-run suite: the
+// sanitizer pass leaves it out, see test.sh.)
+TEST(WholeRunPlayer, QuietLeavesOutTheSummary) {
+    const LoudAndQuiet runs = runLoudAndQuiet({"--fps", "60", "--frames", "3"});
+    EXPECT_NE(runs.loud.out.find("total frames "), std::string::npos) << runs.loud.out;
+    EXPECT_EQ(runs.quiet.out, "");
 }
 
 }  // namespace

@@ -72,12 +72,12 @@ TEST(FrameUpdate, ColourFactorGrowsFromPicture41AndStopsAtFour) {
 TEST(FrameUpdate, ClosingTimelineFadesCuesAndQuits) {
     DirectorRig rig;
     demo::DemoState& s = rig.state();
-    rig.demo->playSound(2);
-    rig.demo->playSound(0);
+    rig.demo->playSound(demo::kBackgroundSound);
+    rig.demo->playSound(demo::kTitleLoopSound);
     rig.demo->startScene(SceneKind::ClosingSequence);
     rig.demo->values().sceneFinished = true;  // as if the last picture had been reached
 
-    const sound::ChannelId noCue = s.channels[7].id();
+    const sound::ChannelId noCue = s.channels[demo::kFarewellSound].id();
     int cuePlays = 0;
     int framesPastFade = 0;
     std::uint32_t cueElapsed = 0;
@@ -92,14 +92,14 @@ TEST(FrameUpdate, ClosingTimelineFadesCuesAndQuits) {
         rig.frame();
         EXPECT_EQ(rig.demo->values().frameCount, presentsBefore + 1);
         EXPECT_EQ(rig.display.device().count("present"), 1u) << "every frame is presented, the last one too";
-        if (!demo_testing::samePlay(s.channels[7].id(), lastCue)) {
+        if (!demo_testing::samePlay(s.channels[demo::kFarewellSound].id(), lastCue)) {
             ++cuePlays;
             cueElapsed = e;
-            lastCue = s.channels[7].id();
+            lastCue = s.channels[demo::kFarewellSound].id();
         }
         if (e > 10000) ++framesPastFade;
         float v = 0.0f;
-        for (int ch : {0, 2}) {
+        for (int ch : {demo::kTitleLoopSound, demo::kBackgroundSound}) {
             ASSERT_EQ(s.channels[ch].getVolume(&v), sound::Ok);
             EXPECT_GE(v, 0.0f);
         }
@@ -111,7 +111,7 @@ TEST(FrameUpdate, ClosingTimelineFadesCuesAndQuits) {
     EXPECT_GT(cueElapsed, 7000u);
     EXPECT_LE(cueElapsed, 7017u) << "the cue comes in the first frame past 7 s";
     float v = 1.0f;
-    s.channels[2].getVolume(&v);
+    s.channels[demo::kBackgroundSound].getVolume(&v);
     EXPECT_EQ(v, 0.0f);
 }
 

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "DemoTestSupport.h"
-#include "platform/QuitRequest.h"
+#include "demo/PlayerSession.h"
+#include "display/Display.h"
+#include "gfx/GlDriver.h"
+#include "gfx/SoftDriver.h"
 #include "support/DeviceDisplay.h"
 #include "support/GlContext.h"
 
@@ -34,35 +37,42 @@ struct Played {
 Played play(DeviceKind kind) {
     Played played;
     testing_support::WorkingDirectory cwd(demo_testing::fixtureDir());
-    testing_support::DeviceDisplay rig(kind);
-    EXPECT_TRUE(rig.ok()) << rig.error();
-    if (!rig.ok()) return played;
-    platform::SteppedClock stepped(3'600'000, 10);
-    demo_testing::ScopedTickSource ticks(&stepped);
-    demo_testing::FreshRandom random;
-    demo_testing::OfflineDemo offline;
-    demo::DemoMain& demo = *offline.demo;
-    platform::tickFrameClock(offline.clock, platform::tickCount());
-    demo.playSound(2);
-    demo.startScene(SceneKind::OpeningSequence);
+    testing_support::RecordingReporter reporter;
+    std::string error;
+    auto window = testing_support::hiddenWindow(&error, 1024, 768, kind == DeviceKind::Gl);
+    EXPECT_TRUE(window) << error;
+    if (!window) return played;
+    demo::SessionOptions options;
+    options.soundOutput = sound::OutputMode::Offline;
+    options.virtualFps = 10;
+    demo::PlayerSession session(options);
+    std::unique_ptr<gfx::Driver> driver;
+    if (kind == DeviceKind::Gl)
+        driver = std::make_unique<gfx::GlDriver>(window->sdl());
+    else
+        driver = std::make_unique<gfx::SoftDriver>(window->sdl());
+    EXPECT_EQ(session.start(std::move(driver)), 0);
+    if (!display::Display::hasDevice()) return played;
+    gfx::Device& device = *display::Display::getDevice();
 
     std::uint32_t paperWidth = 0;
-    played.paperLevel = meanLevel(rig.readTexture(demo.state()->paperTexture.id, &paperWidth));
+    played.paperLevel =
+        meanLevel(testing_support::readTexture(device, session.demo()->state()->paperTexture.id, &paperWidth));
     EXPECT_GT(paperWidth, 0u);
-    while (!demo.quitRequested() && !platform::quitPosted() && demo.values().frameCount < 5000) {
-        const SceneKind before = demo.values().sceneKind;
-        const bool last = demo.values().fadeLevel >= 250;
-        stepped.step();
-        demo.updateFrame();
-        if (demo.values().sceneKind == before && !demo.quitRequested() && !last) continue;
+    while (!session.ended() && session.presentedFrames() < 5000) {
+        const SceneKind before = session.currentScene();
+        const bool last = session.demo()->values().fadeLevel >= 250;
+        session.frame();
+        if (session.currentScene() == before && !session.ended() && !last) continue;
         // The frame just presented ended a scene (or is the last bright frame of the fade).
-        played.lastFrames[before] = rig.readBackBuffer();
+        played.lastFrames[before] = testing_support::readBackBuffer(device);
         testing_support::writePng(std::string(TESSARY_BINARY_DIR) + "/frame-" + demo::sceneName(before) + "-" +
                                       testing_support::deviceName(kind) + ".png",
                                   played.lastFrames[before], 1024, 768);
         if (before == SceneKind::ClosingSequence) break;
     }
-    played.reports = rig.reporter().count();
+    EXPECT_EQ(session.stop(), 0);
+    played.reports = reporter.count();
     return played;
 }
 

@@ -32,22 +32,22 @@ TEST(SceneSequencing, SequenceStartAppliesItsRecord) {
 TEST(SceneSequencing, EachStartPlaysItsCue) {
     DirectorRig rig;
     demo::DemoState& s = rig.state();
-    rig.demo->playSound(2);  // the background, as the shell starts it
+    rig.demo->playSound(demo::kBackgroundSound);  // the background, as the shell starts it
     rig.demo->startScene(SceneKind::OpeningSequence);
-    EXPECT_TRUE(s.channels[3].isPlaying());
-    EXPECT_FALSE(s.channels[0].isPlaying());
+    EXPECT_TRUE(s.channels[demo::kOpeningSound].isPlaying());
+    EXPECT_FALSE(s.channels[demo::kTitleLoopSound].isPlaying());
 
     rig.demo->startScene(SceneKind::TitleScene);
-    EXPECT_TRUE(s.channels[0].isPlaying());
+    EXPECT_TRUE(s.channels[demo::kTitleLoopSound].isPlaying());
     float volume = 0.0f;
-    ASSERT_EQ(s.channels[2].getVolume(&volume), sound::Ok);
+    ASSERT_EQ(s.channels[demo::kBackgroundSound].getVolume(&volume), sound::Ok);
     EXPECT_EQ(volume, 0.5f);
 
-    const sound::ChannelId before = s.channels[5].id();
+    const sound::ChannelId before = s.channels[demo::kClosingSound].id();
     rig.demo->startScene(SceneKind::SecondSequence);
-    EXPECT_TRUE(demo_testing::samePlay(s.channels[5].id(), before));  // no cue at the second sequence's start
+    EXPECT_TRUE(demo_testing::samePlay(s.channels[demo::kClosingSound].id(), before));  // no cue at the second sequence's start
     rig.demo->startScene(SceneKind::ClosingSequence);
-    EXPECT_TRUE(s.channels[5].isPlaying());
+    EXPECT_TRUE(s.channels[demo::kClosingSound].isPlaying());
     EXPECT_EQ(rig.display.reporter().count(), 0u);
 }
 

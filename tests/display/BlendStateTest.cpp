@@ -8,6 +8,7 @@
 #include "gfx/RecordingDevice.h"
 #include "support/RecordingDisplay.h"
 #include "support/RecordingReporter.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ struct CacheCase {
     std::function<void(BlendState&)> action;  // recorded
     Calls expected;
 };
+
+void PrintTo(const CacheCase& c, std::ostream* out) { *out << c.name; }
 
 void noop(BlendState&) {}
 
@@ -118,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.setTexture0(kTex7);
                   },
                   {"setTexture(0, 7)", "setTexture(0, 8)", "setTexture(0, 7)"}}),
-    [](const ::testing::TestParamInfo<CacheCase>& info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
 TEST(BlendStateStore, SettersStoreWhatTheyAreGiven) {
     testing_support::RecordingDisplay display;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FontFiles.h"
+#include "display/Assertion.h"
 #include "font/StrokeFontWriter.h"
 #include "platform/QuitRequest.h"
 #include "strokes/Reader.h"
@@ -221,6 +222,17 @@ TEST_F(FontLoad, HeaderWithoutGlyphEntrySkipsItsBlock) {
     }
 }
 
+TEST_F(FontLoad, ABadHeaderInThePlayersFontFileIsReportedNamingTheFile) {
+    ScratchDirectory dir;
+    dir.writeFont(crlf({"A", "*", ".", "b", "*", ".", "!"}));
+    writer.load();
+    EXPECT_EQ(reporter.assertMessages(), std::vector<std::string>{"(reading \"Data/font.txt\")"});
+    EXPECT_EQ(filledStrokes(*writer.glyph('b')), 1);
+    // Reports after the load name no file.
+    display::reportAssertion("later", "font/StrokeFontWriter.cpp", 1);
+    EXPECT_EQ(reporter.assertMessages().back(), "later");
+}
+
 TEST_F(FontLoad, EmptyHeaderLineIsReportedAndItsBlockSkipped) {
     loadBytes(writer, crlf({"", "*", ".", "!"}));
     EXPECT_EQ(fontReports(reporter), 1u);
@@ -288,7 +300,7 @@ TEST_F(FontLoad, MissingFileShowsTheBoxRequestsQuitAndLeavesEveryGlyphEmpty) {
     writer.load();
     ASSERT_EQ(reporter.count(), 1u);
     EXPECT_EQ(reporter.reports()[0].caption, "FileReader::open");
-    EXPECT_EQ(reporter.reports()[0].text, "Error opening file");
+    EXPECT_EQ(reporter.reports()[0].text, "Error opening file \"Data/font.txt\": No such file or directory");
     EXPECT_TRUE(platform::quitPosted());
     EXPECT_TRUE(allEmptyBut(writer, ""));
 }

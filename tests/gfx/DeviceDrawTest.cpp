@@ -5,7 +5,6 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "DeviceScene.h"
 #include "display/Display.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -164,20 +164,10 @@ const OpCase kOracle[] = {
         OpCase{"additive blending saturates", op::Modulate, arg::Texture, arg::Diffuse, {true, blend::One, blend::One},
                true}};
 
-// "GL_paper_texture_x_diffuse_written_as_is", ...
+// "GL_PaperTextureXDiffuseWrittenAsIs", ...
 std::string oracleName(const ::testing::TestParamInfo<std::tuple<DeviceKind, OpCase>>& info) {
-    std::string name = std::string(testing_support::deviceName(std::get<0>(info.param))) + "_";
-    bool gap = false;
-    for (const char* p = std::get<1>(info.param).name; *p; ++p) {
-        if (std::isalnum(static_cast<unsigned char>(*p))) {
-            if (gap && name.back() != '_') name += '_';
-            name += *p;
-            gap = false;
-        } else {
-            gap = true;
-        }
-    }
-    return name;
+    return std::string(testing_support::deviceName(std::get<0>(info.param))) + "_" +
+           testing_support::identifierOf(std::get<1>(info.param).name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Production, ColorOps,

@@ -1,38 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
-#include "sound/LameEncoder.h"
+#include "mp3encode/Mp3Encoder.h"
 #include "sound/SoundSystem.h"
+#include "sound/TestSignals.h"
+#include "support/EnvironmentVariable.h"
 
 namespace {
 
 using sound::OutputMode;
 using sound::SoundSystem;
-
-// Sets SDL_AUDIODRIVER for one test and puts back what was there.
-class AudioDriverVariable {
-public:
-    explicit AudioDriverVariable(const char* value) {
-        if (const char* old = std::getenv("SDL_AUDIODRIVER")) saved_ = old;
-        setenv("SDL_AUDIODRIVER", value, 1);
-    }
-    ~AudioDriverVariable() {
-        if (saved_) {
-            setenv("SDL_AUDIODRIVER", saved_->c_str(), 1);
-        } else {
-            unsetenv("SDL_AUDIODRIVER");
-        }
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
+using testing_support::EnvironmentVariable;
 
 // Waits (up to a generous limit, not a speed goal) for `done`.
 template <typename Condition>
@@ -48,13 +30,13 @@ size_t count(const std::string& text, const std::string& part) {
 }
 
 TEST(LiveOutput, DeviceCallbackPlaysSoundsToTheirEnd) {
-    AudioDriverVariable driver("dummy");
+    EnvironmentVariable driver("SDL_AUDIODRIVER", "dummy");
     std::unique_ptr<SoundSystem> system;
     ASSERT_EQ(SoundSystem::create(&system), sound::Ok);
     ASSERT_EQ(system->init(100), sound::Ok) << system->lastError();
     EXPECT_EQ(system->outputMode(), OutputMode::Live);
     EXPECT_EQ(system->outputDriver(), "dummy");
-    const std::vector<uint8_t> mp3 = sound_testing::encodeMp3(sound_testing::sine(4410, 441.0));
+    const std::vector<uint8_t> mp3 = mp3encode::encodeMp3(sound_testing::sine(4410, 441.0));
     sound::Sound* cue = nullptr;
     ASSERT_EQ(system->createSoundFromMemory("cue", mp3.data(), mp3.size(), &cue), sound::Ok);
     sound::Channel channel;
@@ -72,7 +54,7 @@ TEST(LiveOutput, DeviceCallbackPlaysSoundsToTheirEnd) {
 }
 
 TEST(LiveOutput, NoSoundCardSaysSoOnceAndFallsBackToSilence) {
-    AudioDriverVariable driver("no-such-driver");
+    EnvironmentVariable driver("SDL_AUDIODRIVER", "no-such-driver");
     testing::internal::CaptureStderr();
     std::unique_ptr<SoundSystem> system;
     ASSERT_EQ(SoundSystem::create(&system), sound::Ok);
@@ -83,7 +65,7 @@ TEST(LiveOutput, NoSoundCardSaysSoOnceAndFallsBackToSilence) {
     EXPECT_EQ(count(said, "\n"), 1u) << said;
     EXPECT_EQ(system->outputDriver(), "dummy");
     // Time still passes: a short cue ends.
-    const std::vector<uint8_t> mp3 = sound_testing::encodeMp3(sound_testing::sine(2000, 441.0));
+    const std::vector<uint8_t> mp3 = mp3encode::encodeMp3(sound_testing::sine(2000, 441.0));
     sound::Sound* cue = nullptr;
     ASSERT_EQ(system->createSoundFromMemory("cue", mp3.data(), mp3.size(), &cue), sound::Ok);
     sound::Channel channel;

@@ -4,17 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "mp3encode/Mp3Encoder.h"
 #include "sound/AudioFormat.h"
-#include "sound/LameEncoder.h"
 #include "sound/Mp3Decoder.h"
 #include "sound/NotMp3.h"
+#include "sound/TestSignals.h"
 
 namespace {
 
 using sound::DecodedAudio;
 using sound::decodeMp3;
-using sound_testing::EncodeOptions;
-using sound_testing::encodeMp3;
+using mp3encode::EncodeOptions;
+using mp3encode::encodeMp3;
 using sound_testing::sine;
 using sound_testing::sweep;
 using sound_testing::cut;
@@ -120,7 +121,8 @@ TEST_P(OtherRate, IsConvertedTo44100) {
     EXPECT_LT(worst, 0.06f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, OtherRate, ::testing::Values(22050, 32000, 48000));
+INSTANTIATE_TEST_SUITE_P(Rates, OtherRate, ::testing::Values(22050, 32000, 48000),
+                         [](const auto& info) { return std::to_string(info.param) + "Hz"; });
 
 TEST(Mp3Decoder, AcceptsATrailingId3v1Tag) {
     std::vector<uint8_t> mp3 = encodeMp3(sine(10000, 441.0));

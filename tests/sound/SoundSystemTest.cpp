@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "mp3encode/Mp3Encoder.h"
 #include "sound/AudioFormat.h"
-#include "sound/LameEncoder.h"
 #include "sound/NotMp3.h"
 #include "sound/SoundSystem.h"
-#include "sound/TempFiles.h"
+#include "sound/TestSignals.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ using sound::Channel;
 using sound::OutputMode;
 using sound::Sound;
 using sound::SoundSystem;
-using sound_testing::EncodeOptions;
-using sound_testing::encodeMp3;
+using mp3encode::EncodeOptions;
+using mp3encode::encodeMp3;
 using sound_testing::sine;
-using sound_testing::TempDir;
+using testing_support::ScratchDirectory;
 
 std::unique_ptr<SoundSystem> makeSystem(int channels = 100) {
     std::unique_ptr<SoundSystem> system;
@@ -36,7 +37,7 @@ std::vector<float> render(SoundSystem& system, size_t frames) {
 }
 
 struct OfflineSystem : ::testing::Test {
-    TempDir files;
+    ScratchDirectory files;
     std::unique_ptr<SoundSystem> system = makeSystem();
 
     Sound* load(const std::string& name, const std::vector<uint8_t>& mp3) {
@@ -57,7 +58,7 @@ TEST_F(OfflineSystem, LoadsAFileItEncodedAndGetsEverySampleBack) {
     Sound* sound = load("count.mp3", encodeMp3(sine(33333, 441.0)));
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->frames(), 33333u);
-    EXPECT_EQ(sound->name(), files.pathOf("count.mp3"));
+    EXPECT_EQ(sound->name(), files.file("count.mp3"));
     EXPECT_EQ(sound->loopCount(), 0);
 }
 
@@ -93,12 +94,12 @@ TEST_F(OfflineSystem, BadFilesFailWithTheirNameAndLeaveTheSystemUsable) {
         std::string path;
         sound::Result result;
     } cases[] = {
-        {files.pathOf("missing.mp3"), sound::FileUnreadable},
+        {files.file("missing.mp3"), sound::FileUnreadable},
         {files.write("empty.mp3", {}), sound::FileUnreadable},
         {files.write("text.mp3", sound_testing::textBytes()), sound::BadFormat},
         {files.write("picture.mp3", sound_testing::pngBytes()), sound::BadFormat},
         {files.write("truncated.mp3", sound_testing::cut(good, 0.5)), sound::BadFormat},
-        {files.pathOf(""), sound::FileUnreadable},  // the folder itself
+        {files.file(""), sound::FileUnreadable},  // the folder itself
     };
     for (const auto& c : cases) {
         Sound* sound = reinterpret_cast<Sound*>(1);
@@ -109,6 +110,16 @@ TEST_F(OfflineSystem, BadFilesFailWithTheirNameAndLeaveTheSystemUsable) {
     Sound* sound = load("good.mp3", good);
     ASSERT_NE(sound, nullptr);
     EXPECT_TRUE(play(sound).isPlaying());
+}
+
+TEST_F(OfflineSystem, AShownNameStandsForThePathInMessagesAndAsTheSoundsName) {
+    Sound* sound = nullptr;
+    EXPECT_EQ(system->createSound(files.file("missing.mp3").c_str(), &sound, "prod/Data/missing.mp3"),
+              sound::FileUnreadable);
+    EXPECT_EQ(system->lastError(), "cannot load \"prod/Data/missing.mp3\": cannot open it (No such file or directory)");
+    const std::string path = files.write("tone.mp3", encodeMp3(sine(4410, 441.0)));
+    ASSERT_EQ(system->createSound(path.c_str(), &sound, "prod/Data/tone.mp3"), sound::Ok);
+    EXPECT_EQ(sound->name(), "prod/Data/tone.mp3");
 }
 
 TEST_F(OfflineSystem, PlayingAgainStartsAnotherChannelAndTheFirstGoesOn) {
@@ -216,7 +227,7 @@ TEST_F(OfflineSystem, RenderingInVideoFrameSharesEqualsRenderingAtOnce) {
     tone->setLoopCount(-1);
     std::unique_ptr<SoundSystem> other = makeSystem();
     Sound* sameTone = nullptr;
-    ASSERT_EQ(other->createSound(files.pathOf("tone.mp3").c_str(), &sameTone), sound::Ok);
+    ASSERT_EQ(other->createSound(files.file("tone.mp3").c_str(), &sameTone), sound::Ok);
     sameTone->setLoopCount(-1);
     play(tone);
     ASSERT_EQ(other->playSound(sameTone, nullptr), sound::Ok);

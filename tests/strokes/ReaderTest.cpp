@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "StrokeTestFiles.h"
@@ -69,18 +71,26 @@ TEST(MemoryReader, ReadAfterCloseReportsAndDeliversZeros) {
     EXPECT_EQ(reader.remaining(), 0);
 }
 
-TEST(FileReader, MissingFileShowsTheBoxAndAsksToQuitWithTheErrorCode) {
+TEST(FileReader, FileThatCannotBeOpenedShowsTheBoxWithPathAndReasonAndAsksToQuit) {
     RecordingReporter reporter;
     platform::clearQuitRequest();
     ScratchDir dir;
-    for (const std::string& path : {dir.file("missing.stroke"), dir.path().string()}) {
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {dir.file("missing.stroke"), "No such file or directory"},
+        {dir.path().string(), "Is a directory"},
+        {"/dev/null", "Not a regular file"},
+    };
+    for (const auto& c : cases) {
         reporter.clear();
         FileReader reader;
-        EXPECT_FALSE(reader.open(path.c_str())) << path;
+        EXPECT_FALSE(reader.open(c.path.c_str())) << c.path;
         EXPECT_FALSE(reader.isOpen());
         ASSERT_EQ(reporter.count(), 1u);
         EXPECT_EQ(reporter.reports()[0].caption, "FileReader::open");
-        EXPECT_EQ(reporter.reports()[0].text, "Error opening file");
+        EXPECT_EQ(reporter.reports()[0].text, "Error opening file \"" + c.path + "\": " + c.why);
     }
     EXPECT_TRUE(platform::quitPosted());
     EXPECT_EQ(platform::quitExitCode(), platform::ExitError);
@@ -94,13 +104,14 @@ TEST(FileReader, ShortReadReportsAndKeepsWhatWasRead) {
     ASSERT_TRUE(reader.open(dir.write("three", {1, 2, 3}).c_str()));
     std::uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
     reader.read(out, 1, 4);
-    EXPECT_EQ(reporter.countAsserts("Problem reading file."), 1u);
+    const std::string expected = "Problem reading file. \"" + dir.file("three") + "\": the file ends early";
+    EXPECT_EQ(reporter.countAsserts(expected), 1u) << reporter.reports()[0].text;
     EXPECT_EQ(std::vector<std::uint8_t>(out, out + 4), (std::vector<std::uint8_t>{1, 2, 3, 0xEE}));
     EXPECT_EQ(reader.remaining(), 0);
 
     reader.close();
     reader.read(out, 1, 1);
-    EXPECT_EQ(reporter.countAsserts("Problem reading file."), 2u);
+    EXPECT_EQ(reporter.countAsserts("Problem reading file."), 1u);
 }
 
 TEST(FileReader, RemainingFollowsReads) {
@@ -120,8 +131,13 @@ struct ReadAllCase {
     std::size_t fileSize;
     std::size_t skip;      // bytes read with `read` before readAll
     std::size_t expected;  // bytes readAll delivers
-    bool reports;
+    const char* report;    // the one report, "{}" standing for the quoted path; null: no report
 };
+
+std::string nameOf(const ReadAllCase& c) {
+    return "file" + std::to_string(c.fileSize) + "skip" + std::to_string(c.skip);
+}
+void PrintTo(const ReadAllCase& c, std::ostream* out) { *out << nameOf(c); }
 
 class ReadAll : public ::testing::TestWithParam<ReadAllCase> {};
 
@@ -131,30 +147,38 @@ TEST_P(ReadAll, ReadsFromTheCurrentPositionAndNeverPastTheBlock) {
     ScratchDir dir;
     const std::vector<std::uint8_t> content = numbered(c.fileSize);
     FileReader reader;
-    ASSERT_TRUE(reader.open(dir.write("file", content).c_str()));
+    const std::string path = dir.write("file", content);
+    ASSERT_TRUE(reader.open(path.c_str()));
     std::vector<std::uint8_t> skipped(c.skip + 1);
     if (c.skip > 0) reader.read(skipped.data(), 1, c.skip);
 
     std::vector<std::uint8_t> block(kStrokeBlockSize, 0xAB);
     EXPECT_EQ(reader.readAll(block.data()), c.expected);
-    EXPECT_EQ(reporter.assertMessages(), c.reports ? std::vector<std::string>{""} : std::vector<std::string>{});
+    if (c.report) {
+        std::string expected = c.report;
+        expected.replace(expected.find("{}"), 2, "\"" + path + "\"");
+        EXPECT_EQ(reporter.assertMessages(), std::vector<std::string>{expected});
+    } else {
+        EXPECT_EQ(reporter.count(), 0u);
+    }
     EXPECT_TRUE(std::equal(block.begin(), block.begin() + static_cast<long>(c.expected),
                            content.begin() + static_cast<long>(c.skip)));
     for (std::size_t i = c.expected; i < block.size(); ++i) ASSERT_EQ(block[i], 0xAB) << "byte " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ReadAll,
-                         ::testing::Values(ReadAllCase{0xFFFFF, 0, 0xFFFFF, false},
-                                           ReadAllCase{0x100000, 0, 0xFFFFF, true},
-                                           ReadAllCase{0x100000, 1, 0xFFFFF, false},  // 0xFFFFF left
-                                           ReadAllCase{0x180000, 0, 0xFFFFF, true},
-                                           ReadAllCase{100, 10, 90, false},
-                                           ReadAllCase{0, 0, 0, true},
-                                           ReadAllCase{5, 5, 0, true}),
-                         [](const ::testing::TestParamInfo<ReadAllCase>& info) {
-                             return "file" + std::to_string(info.param.fileSize) + "skip" +
-                                    std::to_string(info.param.skip);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ReadAll,
+    ::testing::Values(
+        ReadAllCase{0xFFFFF, 0, 0xFFFFF, nullptr},
+        ReadAllCase{0x100000, 0, 0xFFFFF,
+                    "{} is too long: 1048576 bytes to read, and at most 1048575 fit; only those are read."},
+        ReadAllCase{0x100000, 1, 0xFFFFF, nullptr},  // 0xFFFFF left
+        ReadAllCase{0x180000, 0, 0xFFFFF,
+                    "{} is too long: 1572864 bytes to read, and at most 1048575 fit; only those are read."},
+        ReadAllCase{100, 10, 90, nullptr},
+        ReadAllCase{0, 0, 0, "Nothing to read in {}: it is empty."},
+        ReadAllCase{5, 5, 0, "Nothing to read in {}: nothing is left after what was read."}),
+    [](const ::testing::TestParamInfo<ReadAllCase>& info) { return nameOf(info.param); });
 
 TEST(FileReader, ReadAllWithoutAFileReportsAndWritesNothing) {
     RecordingReporter reporter;

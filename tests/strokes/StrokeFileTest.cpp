@@ -264,3 +264,62 @@ TEST(StrokeFile, SetLongerThanThePoolKeepsFillingTheLastStroke) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StrokeFile, StrictDecodingGivesBackWhatWasEncoded) {
+    StrokeSet level2;
+    level2.push_back(StrokeRecord{surfaces::Color(0x12345678u), {{1.5f, -2.0f}, {511.0f, 255.75f}, {0, 0}}});
+    const std::vector<std::uint8_t> bytes = strokes::encodeStrokeFile(exampleLevel3(), level2, {});
+    StrokeSet sets[3];
+    std::string error;
+    ASSERT_TRUE(strokes::decodeStrokeFile(bytes.data(), bytes.size(), sets, &error)) << error;
+    ASSERT_EQ(sets[0].size(), 1u);
+    EXPECT_EQ(sets[0][0].color.value, 0xFF302010u);
+    ASSERT_EQ(sets[1].size(), 1u);
+    ASSERT_EQ(sets[1][0].points.size(), 3u);
+    EXPECT_EQ(sets[1][0].points[1].y, 255.75f);
+    EXPECT_TRUE(sets[2].empty());
+}
+
+TEST(StrokeFile, StrictDecodingRefusesAnythingButThreeWholeSets) {
+    const std::vector<std::uint8_t> example = exampleFileBytes();
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* why;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty", {}, "level 3: the file ends before the stroke count"});
+    cases.push_back({"two sets", {example.begin(), example.end() - 4}, "level 1: the file ends"});
+    std::vector<std::uint8_t> extra = example;
+    extra.push_back(0);
+    cases.push_back({"a byte more", extra, "1 bytes after the three stroke sets"});
+    std::vector<std::uint8_t> negative;
+    putWord(negative, 0xFFFFFFFFu);
+    cases.push_back({"negative count", negative, "level 3: -1 strokes"});
+    std::vector<std::uint8_t> many;
+    putWord(many, 3000);
+    cases.push_back({"3000 strokes", many, "level 3: 3000 strokes, at most 2999"});
+    std::vector<std::uint8_t> noPoints;
+    putWord(noPoints, 1);
+    putWord(noPoints, 0);
+    putWord(noPoints, 0xFF000000u);
+    cases.push_back({"no points", noPoints, "stroke 0 has 0 points"});
+    std::vector<std::uint8_t> tooMany;
+    putWord(tooMany, 1);
+    putWord(tooMany, 0x7FFFFFFF);
+    putWord(tooMany, 0xFF000000u);
+    putFloat(tooMany, 1.0f);
+    cases.push_back({"more points than bytes", tooMany, "stroke 0 has 2147483647 points"});
+    std::vector<std::uint8_t> huge(kStrokeBlockSize, 0);
+    cases.push_back({"a megabyte", huge, "the player reads at most"});
+    for (const Case& c : cases) {
+        StrokeSet sets[3];
+        std::string error;
+        EXPECT_FALSE(strokes::decodeStrokeFile(c.bytes.data(), c.bytes.size(), sets, &error)) << c.what;
+        EXPECT_NE(error.find(c.why), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+}  // namespace

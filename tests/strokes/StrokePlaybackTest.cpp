@@ -72,9 +72,10 @@ struct StrokePlayback : ::testing::Test, PaintingFixture {
     std::uint8_t strokeAlpha = 230;
     bool sceneFinished = false;
     bool openingSequence = true;
+    static constexpr int kCueSound = 4;
     strokes::StrokePlayback playback{painting,  paintCanvas,   frameIndex,   parsePending, fileLoaded,
                                      loadTime,  block.data(),  nameFormat,   minFrameTime, lastFrame,
-                                     strokeAlpha, sceneFinished, clock,      cues};
+                                     strokeAlpha, sceneFinished, clock,      cues,         kCueSound};
 };
 
 TEST(PictureFilePath, FormatsTheFrameNameIntoTheDataFolder) {
@@ -158,7 +159,7 @@ TEST_F(StrokePlayback, ManyStrokesNeedSeveralCallsAndThenTheTimeCheck) {
     }
 }
 
-TEST_F(StrokePlayback, EmptyRecordsDoNotDelayCompletion) {
+TEST_F(StrokePlayback, EmptyRecordsDoNotDelayCompletionAndTheirReportNamesTheFile) {
     minFrameTime = 0;
     std::filesystem::create_directories(dir.path() / "Data");
     StrokeSet level3 = strokesOf(1);
@@ -170,7 +171,8 @@ TEST_F(StrokePlayback, EmptyRecordsDoNotDelayCompletion) {
     dir.write("Data/kir01.stroke", bytes);
     EXPECT_EQ(frame(), 4u);
     EXPECT_EQ(frameIndex, 2);
-    EXPECT_EQ(display.reporter().assertMessages(), std::vector<std::string>{""});
+    EXPECT_EQ(display.reporter().assertMessages(), std::vector<std::string>{"(reading \"Data/kir01.stroke\")"});
+    EXPECT_NE(display.reporter().reports()[0].text.find("File : strokes/Stroke.cpp"), std::string::npos);
 }
 
 TEST_F(StrokePlayback, OpeningSoundPlaysOnceWhenTheOpeningSequenceReachesItsCuePicture) {
@@ -178,7 +180,7 @@ TEST_F(StrokePlayback, OpeningSoundPlaysOnceWhenTheOpeningSequenceReachesItsCueP
         bool opening;
         std::vector<int> played;
     };
-    for (const Case& c : {Case{true, {4}}, Case{false, {}}}) {
+    for (const Case& c : {Case{true, {kCueSound}}, Case{false, {}}}) {
         cues.played.clear();
         openingSequence = c.opening;
         minFrameTime = 0;
@@ -216,7 +218,8 @@ TEST_F(StrokePlayback, MissingFileAsksToQuitAndRepaintsWhatTheBlockHeld) {
     EXPECT_EQ(frame(), 8u);  // kir02 is missing: the block still holds kir01
     ASSERT_GE(display.reporter().count(), 1u);
     EXPECT_EQ(display.reporter().reports()[0].caption, "FileReader::open");
-    EXPECT_EQ(display.reporter().reports()[0].text, "Error opening file");
+    EXPECT_EQ(display.reporter().reports()[0].text,
+              "Error opening file \"Data/kir02.stroke\": No such file or directory");
     EXPECT_TRUE(platform::quitPosted());
     EXPECT_EQ(platform::quitExitCode(), platform::ExitError);
     EXPECT_EQ(loadTime, 777u);

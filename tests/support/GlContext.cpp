@@ -1,8 +1,39 @@
 #include "support/GlContext.h"
 
+#include <SDL.h>
 #include <stb_image_write.h>
 
+#include <cstdlib>
+
+#include "gfx/ReadBack.h"
+
 namespace testing_support {
+
+std::unique_ptr<platform::Window> hiddenWindow(std::string* error, int width, int height, bool openGl) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // CTest sets it; a test run by hand may not
+    // The video subsystem (and with it Mesa's driver) stays loaded for the whole test program: unloading it
+    // after each test would leave the leak checker unable to name the GL libraries' own allocations, and
+    // loading it again costs time.
+    static const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!videoUp) {
+        *error = std::string("SDL video initialisation failed: ") + SDL_GetError();
+        return nullptr;
+    }
+    platform::WindowOptions options;
+    options.title = "test";
+    options.hidden = true;
+    options.width = width;
+    options.height = height;
+    options.openGl = openGl;
+    return platform::Window::create(options, error);
+}
+
+std::vector<std::uint8_t> readBackBuffer(gfx::Device& device) { return gfx::readBackBufferPixels(device); }
+
+std::vector<std::uint8_t> readTexture(gfx::Device& device, gfx::TextureId texture, std::uint32_t* width,
+                                      std::uint32_t* height) {
+    return gfx::readTexturePixels(device, texture, width, height);
+}
 
 gfx::TextureId solidTexture(gfx::Device& device, gfx::ColorWord color) {
     constexpr std::uint32_t kSide = 64;

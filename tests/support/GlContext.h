@@ -26,6 +26,17 @@ public:
     gfx::GlDevice& device() { return *glDevice(); }
 };
 
+// A hidden window on SDL's offscreen driver, with a GL context unless `openGl` is false (the CPU device draws
+// into the window's surface), for tests that set up their own device (the player session does). Null, with the
+// reason in `error`, when it cannot be made.
+std::unique_ptr<platform::Window> hiddenWindow(std::string* error, int width = 1024, int height = 768,
+                                               bool openGl = true);
+// The back buffer's pixels, BGRA, top row first; empty on failure.
+std::vector<std::uint8_t> readBackBuffer(gfx::Device& device);
+// A texture's pixels (level 0), BGRA, top row first; `width`/`height` receive its size. Empty on failure.
+std::vector<std::uint8_t> readTexture(gfx::Device& device, gfx::TextureId texture, std::uint32_t* width = nullptr,
+                                      std::uint32_t* height = nullptr);
+
 // A 64 x 64 texture of one colour (for stamps that are plain squares of the brush colour, or a flat paper).
 // None when the device refuses it.
 gfx::TextureId solidTexture(gfx::Device& device, gfx::ColorWord color);

@@ -14,6 +14,13 @@ namespace testing_support {
 std::string builtProgram(const std::string& name) { return std::string(TESSARY_BINARY_DIR) + "/" + name; }
 
 ProgramRun runProgram(const std::vector<std::string>& argv, int timeoutSeconds) {
+    RunOptions options;
+    options.timeoutSeconds = timeoutSeconds;
+    return runProgram(argv, options);
+}
+
+ProgramRun runProgram(const std::vector<std::string>& argv, const RunOptions& options) {
+    const int timeoutSeconds = options.timeoutSeconds;
     ProgramRun run;
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return run;
@@ -26,8 +33,20 @@ ProgramRun runProgram(const std::vector<std::string>& argv, int timeoutSeconds) 
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& o : options.environment) replaced = replaced || o.substr(0, o.find('=')) == name;
+        if (!replaced) environment.push_back(entry);
+    }
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+    std::vector<char*> env;
+    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -45,12 +64,15 @@ ProgramRun runProgram(const std::vector<std::string>& argv, int timeoutSeconds) 
     while (open > 0) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec - start.tv_sec > timeoutSeconds) {
+        const double elapsed =
+            static_cast<double>(now.tv_sec - start.tv_sec) + static_cast<double>(now.tv_nsec - start.tv_nsec) * 1e-9;
+        if (elapsed > timeoutSeconds) {
             run.timedOut = true;
             kill(pid, SIGKILL);
             break;
         }
-        if (poll(fds, 2, 500) <= 0) continue;
+        if (options.whileRunning) options.whileRunning(pid, elapsed);
+        if (poll(fds, 2, options.whileRunning ? 50 : 500) <= 0) continue;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
             const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);

@@ -7,6 +7,7 @@
 #include "gfx/RecordingDevice.h"
 #include "support/RecordingDisplay.h"
 #include "surfaces/Brush.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ struct JitterCase {
     std::uint8_t expected;
 };
 
+void PrintTo(const JitterCase& c, std::ostream* out) { *out << c.name; }
+
 class JitterChannel : public ::testing::TestWithParam<JitterCase> {};
 
 TEST_P(JitterChannel, RedIsVariedByTheFirstDraw) {
@@ -126,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Table, JitterChannel,
                                            JitterCase{"NegativeJitterFlips", 16000, 0, -1000.0f, 5},
                                            JitterCase{"NotANumberGivesZero", 20000, 90,
                                                       std::numeric_limits<float>::quiet_NaN(), 0}),
-                         [](const ::testing::TestParamInfo<JitterCase>& info) { return std::string(info.param.name); });
+                         testing_support::CaseName());
 
 TEST(JitterColor, VariesRedGreenBlueInThatOrderAndKeepsAlpha) {
     RandomSource source = sourceDrawingNext(32767);  // red gets the largest raise

@@ -7,6 +7,7 @@
 #include "platform/QuitRequest.h"
 #include "support/RecordingDisplay.h"
 #include "surfaces/Canvas.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ struct FailureCase {
     Calls passCalls;          // names of the calls of the pass, when it is the pass that fails
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
 class CanvasFailure : public CanvasTest, public ::testing::WithParamInterface<FailureCase> {};
 
 std::vector<std::string> names(const gfx::RecordingDevice& device) {
@@ -136,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     1,
                     {"getSurfaceLevel", "beginRenderToSurface", "releaseSurface", "endRenderToSurface"}}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
 TEST_F(CanvasTest, DistinctFailuresReportDistinctLines) {
     device.failCall("getSurfaceLevel");

@@ -9,6 +9,7 @@
 #include "gfx/RecordingDevice.h"
 #include "support/RecordingDisplay.h"
 #include "surfaces/RenderPresets.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ struct ViewCase {
     float targetX, targetY;
 };
 
+void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.name; }
+
 class CanvasView : public RenderPresetsTest, public ::testing::WithParamInterface<ViewCase> {};
 
 TEST_P(CanvasView, MapsCanvasPointsOntoTheTarget) {
@@ -94,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{"MovedAfterZooming", 0, 0.25f, -0.5f, 2, 384, 192, 1.25f, -1.5f},
                       // A quarter turn takes canvas right (+128 px from the centre) to canvas down, shown as -y.
                       ViewCase{"QuarterTurn", kQuarterTurn, 0, 0, 1, 384, 128, 0, -1}),
-    [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
 TEST_F(RenderPresetsTest, CanvasViewFactorsAreExactPowersOfTwo) {
     const gfx::Matrix view = RenderPresets::canvasViewMatrix(0.0f, 0.0f, 0.0f, 3.0f);

@@ -1,31 +1,34 @@
 // tessary-textshot: paints lines of text with the stroke font, as the player paints its texts, and writes the
 // canvas as a PNG. Headless (SDL's offscreen driver), on the real GL device, so the picture is the player's own.
+// Characters the font lacks and lines that run past the canvas are warned about on stderr (see LineCheck.h).
 //
 // docs/text.png comes from:
-//   tessary-textshot --font assets/font.txt -o docs/text.png --zoom 2 --size 5 "@8,4:abcdefghijklm"
+//   build/tessary-textshot --font assets/font.txt -o docs/text.png --zoom 2 --size 5 "@8,4:abcdefghijklm"
 //     "@8,48:nopqrstuvwxyz" --size 3 "@8,96:abcdefghijklm nopqrstuvwxyz" --size 5 "@8,126:zalte" --size 3
 //     "@150,136:orvanel o" "@8,164:i might be old" "@260,164:next episode" "@8,192:but i paint"
 //     "@260,192:dog and bear" "@8,220:myself beautiful"
+//
+// Exit codes: 0 the PNG was written (warnings or not), 1 it could not be (no device, no font, no brush, the file
+// could not be written), 2 a bad command line.
 
 #include <stb_image_write.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "LineCheck.h"
+
 #include "display/BlendState.h"
 #include "display/Display.h"
+#include "display/OffscreenDisplay.h"
 #include "font/StrokeFontWriter.h"
-#include "gfx/GlDriver.h"
-#include "platform/Window.h"
+#include "gfx/ReadBack.h"
 #include "strokes/FileReader.h"
 #include "surfaces/Brush.h"
 #include "surfaces/Canvas.h"
@@ -58,7 +61,11 @@ const char* const kUsage =
     "  --paper 0xRRGGBB  paper colour (default 0xEDE3CC)\n"
     "  --zoom Z          write the PNG Z times larger, pixels repeated (default 1)\n"
     "  -o FILE           output PNG (default text.png)\n"
-    "  --help            this text\n";
+    "  --help            this text\n"
+    "\n"
+    "Characters the font has no glyph for, and lines that run past the canvas, are named on stderr; the PNG is\n"
+    "written all the same. Exit codes: 0 written, 1 not written (no device, font or brush, or the file could not\n"
+    "be written), 2 bad command line.\n";
 
 struct Line {
     std::string text;
@@ -151,9 +158,9 @@ int parseArguments(int argc, char** argv, Options* o) {
     return -1;
 }
 
-// A soft round dab: white, alpha falling smoothly from the middle to nothing at the rim.
+// A soft round dab: white, alpha falling smoothly from the middle to nothing at the rim. BGRA bytes.
 std::vector<std::uint8_t> softRoundBrush() {
-    std::vector<std::uint8_t> rgba(kBrushSide * kBrushSide * 4);
+    std::vector<std::uint8_t> bgra(kBrushSide * kBrushSide * 4);
     for (int y = 0; y < kBrushSide; ++y) {
         for (int x = 0; x < kBrushSide; ++x) {
             const double dx = (x + 0.5) / (kBrushSide / 2.0) - 1.0;
@@ -161,29 +168,27 @@ std::vector<std::uint8_t> softRoundBrush() {
             const double r = std::sqrt(dx * dx + dy * dy);
             double a = r >= 1.0 ? 0.0 : 1.0 - r;
             a = a * a * (3.0 - 2.0 * a);  // smoothstep: a full middle, a soft edge
-            std::uint8_t* p = &rgba[(y * kBrushSide + x) * 4];
+            std::uint8_t* p = &bgra[(y * kBrushSide + x) * 4];
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<std::uint8_t>(std::lround(a * 255.0));
         }
     }
-    return rgba;
+    return bgra;
 }
 
-// The device makes textures from files only: the generated brush goes through a scratch TGA.
+// The brush from `path`, or the soft round one made here.
 gfx::TextureId loadBrush(gfx::Device& device, const std::string& path) {
     gfx::TextureId texture = gfx::TextureId::None;
     if (!path.empty()) {
         if (gfx::failed(device.createTextureFromFile(path.c_str(), &texture))) return gfx::TextureId::None;
         return texture;
     }
-    std::string dir = (std::filesystem::temp_directory_path() / "tessary-textshot-XXXXXX").string();
-    if (!mkdtemp(dir.data())) return gfx::TextureId::None;
-    const std::string file = dir + "/brush.tga";
-    const std::vector<std::uint8_t> rgba = softRoundBrush();
-    if (stbi_write_tga(file.c_str(), kBrushSide, kBrushSide, 4, rgba.data()))
-        device.createTextureFromFile(file.c_str(), &texture);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    if (gfx::failed(device.createTexture(kBrushSide, kBrushSide, 0, gfx::Format::A8R8G8B8, &texture)))
+        return gfx::TextureId::None;
+    if (gfx::failed(device.fillTexture(texture, softRoundBrush().data()))) {
+        device.release(texture);
+        return gfx::TextureId::None;
+    }
     return texture;
 }
 
@@ -195,12 +200,9 @@ bool loadFont(font::StrokeFontWriter& writer, const std::string& path) {
 }
 
 bool writeCanvas(gfx::Device& device, gfx::TextureId texture, const Options& o) {
-    gfx::SurfaceId surface = gfx::SurfaceId::None;
-    if (gfx::failed(device.getSurfaceLevel(texture, 0, &surface))) return false;
-    std::vector<std::uint8_t> bgra(kCanvasWidth * kCanvasHeight * 4);
-    const bool read = gfx::succeeded(device.readPixels(surface, bgra.data()));
-    device.release(surface);
-    if (!read) return false;
+    std::uint32_t width = 0, height = 0;
+    const std::vector<std::uint8_t> bgra = gfx::readTexturePixels(device, texture, &width, &height);
+    if (bgra.empty() || width != kCanvasWidth || height != kCanvasHeight) return false;
 
     const std::uint32_t w = kCanvasWidth * o.zoom, h = kCanvasHeight * o.zoom;
     std::vector<std::uint8_t> rgb(std::size_t{w} * h * 3);
@@ -217,22 +219,39 @@ bool writeCanvas(gfx::Device& device, gfx::TextureId texture, const Options& o) 
                           static_cast<int>(w * 3)) != 0;
 }
 
-int render(const Options& o) {
-    platform::WindowOptions windowOptions;
-    windowOptions.title = "tessary-textshot";
-    windowOptions.hidden = true;
-    std::string error;
-    std::unique_ptr<platform::Window> window = platform::Window::create(windowOptions, &error);
-    if (!window) {
-        std::fprintf(stderr, "tessary-textshot: no window: %s\n", error.c_str());
-        return 1;
+// Where each line's pen starts, as render() places them.
+struct Pen {
+    float x, y;
+};
+std::vector<Pen> pens(const Options& o) {
+    std::vector<Pen> out;
+    float y = 8.0f;
+    for (const Line& line : o.lines) {
+        if (line.placed) y = line.y;
+        out.push_back({line.placed ? line.x : 8.0f, y});
+        y += 10.0f * line.size;  // seven rows, two of descender, one of leading
     }
-    display::Display::attachDriver(std::make_unique<gfx::GlDriver>(window->sdl()));
-    display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
-    gfx::Device* device = display::Display::hasDevice() ? display::Display::getDevice() : nullptr;
+    return out;
+}
+
+void warnAboutLines(const font::StrokeFontWriter& writer, const Options& o) {
+    const std::vector<Pen> at = pens(o);
+    for (std::size_t i = 0; i < o.lines.size(); ++i) {
+        const Line& line = o.lines[i];
+        const textshot::LineCheck check =
+            textshot::checkLine(writer, line.text, at[i].x, at[i].y, line.size, kCanvasWidth, kCanvasHeight);
+        for (const std::string& warning :
+             textshot::lineWarnings(static_cast<int>(i) + 1, line.text, check, kCanvasWidth, kCanvasHeight))
+            std::fprintf(stderr, "tessary-textshot: %s\n", warning.c_str());
+    }
+}
+
+int render(const Options& o) {
+    display::OffscreenDisplay screen("tessary-textshot");
+    gfx::Device* device = screen.ok() ? &screen.device() : nullptr;
     int status = 1;
     if (!device) {
-        std::fprintf(stderr, "tessary-textshot: no graphics device\n");
+        std::fprintf(stderr, "tessary-textshot: %s\n", screen.error().c_str());
     } else {
         // Scoped so that everything made on the device goes before the device does.
         display::BlendState blendState;
@@ -242,10 +261,12 @@ int render(const Options& o) {
         surfaces::RenderPresets presets(set);
         font::StrokeFontWriter writer;
         if (set.brushTexture == gfx::TextureId::None) {
-            std::fprintf(stderr, "tessary-textshot: cannot make the brush texture\n");
+            std::fprintf(stderr, "tessary-textshot: cannot make the brush texture%s%s\n",
+                         o.brush.empty() ? "" : " from ", o.brush.c_str());
         } else if (!loadFont(writer, o.font)) {
-            std::fprintf(stderr, "tessary-textshot: cannot open %s\n", o.font.c_str());
+            // The reader has said which file and why.
         } else {
+            warnAboutLines(writer, o);
             canvas.beginPaint();
             presets.useDefaultState();
             device->clear(gfx::clearFlag::Target, 0xFF000000u | o.paper, 1.0f, 0);
@@ -255,13 +276,10 @@ int render(const Options& o) {
                 brush.setColor(surfaces::Color(o.color), o.jitter);
                 surfaces::RenderPresets::setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
                 presets.usePaintingPreset();
-                float y = 8.0f;
-                for (const Line& line : o.lines) {
-                    const float x = line.placed ? line.x : 8.0f;
-                    if (line.placed) y = line.y;
-                    writer.drawText(line.text.c_str(), brush, x, y, line.size, line.brushScale);
-                    y += 10.0f * line.size;  // seven rows, two of descender, one of leading
-                }
+                const std::vector<Pen> at = pens(o);
+                for (std::size_t i = 0; i < o.lines.size(); ++i)
+                    writer.drawText(o.lines[i].text.c_str(), brush, at[i].x, at[i].y, o.lines[i].size,
+                                    o.lines[i].brushScale);
             }
             canvas.endPaint();
             if (writeCanvas(*device, canvas.texture(), o)) {
@@ -272,8 +290,6 @@ int render(const Options& o) {
         }
         if (set.brushTexture != gfx::TextureId::None) device->release(set.brushTexture);
     }
-    display::releaseDisplay();
-    window.reset();
     return status;
 }
 
@@ -282,6 +298,5 @@ int render(const Options& o) {
 int main(int argc, char** argv) {
     Options options;
     if (const int code = parseArguments(argc, argv, &options); code >= 0) return code;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     return render(options);
 }

@@ -1,0 +1,194 @@
+#include "capture/Capture.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "capture/Encoder.h"
+#include "capture/Interruption.h"
+#include "capture/OutputFile.h"
+#include "capture/Progress.h"
+#include "demo/PlayerSession.h"
+#include "display/Display.h"
+#include "platform/QuitRequest.h"
+#include "platform/Window.h"
+
+namespace capture {
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr std::uint64_t kSampleRate = 44100;
+
+double seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void say(const std::string& text) { std::fprintf(stderr, "tessary: %s\n", text.c_str()); }
+
+// The first sound frame of video frame f: no drift however long the run.
+std::uint64_t firstSoundFrame(std::uint64_t f, int fps) { return f * kSampleRate / static_cast<std::uint64_t>(fps); }
+
+// After each presented frame: the pixels and the frame's share of the sound into the encoder.
+class FrameFeed final : public demo::FrameListener {
+public:
+    FrameFeed(Encoder& encoder, demo::PlayerSession*& session, int fps, CaptureTimes& times)
+        : encoder_(encoder), session_(session), fps_(fps), times_(times),
+          sound_(2 * (kSampleRate / static_cast<std::uint64_t>(fps) + 1)) {}
+
+    void framePresented(std::uint64_t index) override {
+        const double start = seconds();
+        std::uint8_t* pixels = encoder_.nextFrameBuffer(&Interruption::flag());
+        const double got = seconds();
+        times_.waitingForEncoder += got - start;
+        if (!pixels) return;
+        readBack(pixels);
+        const double read = seconds();
+        times_.readBack += read - got;
+
+        const std::uint64_t count = firstSoundFrame(index + 1, fps_) - firstSoundFrame(index, fps_);
+        sound::SoundSystem* sounds = session_ ? session_->soundSystem() : nullptr;
+        // Before the sound system exists (the first start-up frames) the video is silent.
+        if (!sounds || sounds->renderFrames(count, sound_.data()) != sound::Ok)
+            std::fill(sound_.begin(), sound_.end(), 0.0f);
+        encoder_.submit(sound_.data(), count);
+        const double sent = seconds();
+        times_.sound += sent - read;
+        ownTime_ += sent - start;
+    }
+
+    // Time spent here since the last call.
+    double takeOwnTime() {
+        const double t = ownTime_;
+        ownTime_ = 0.0;
+        return t;
+    }
+
+private:
+    static void readBack(std::uint8_t* pixels) {
+        gfx::Device* device = display::Display::getDevice();
+        gfx::SurfaceId back = gfx::SurfaceId::None;
+        if (device && gfx::succeeded(device->getBackBuffer(&back))) {
+            if (gfx::failed(device->readPixels(back, pixels))) std::fill(pixels, pixels + kWidth * kHeight * 4, 0);
+            device->release(back);
+        }
+    }
+
+    Encoder& encoder_;
+    demo::PlayerSession*& session_;
+    int fps_;
+    CaptureTimes& times_;
+    std::vector<float> sound_;
+    double ownTime_ = 0.0;
+};
+
+void printTimes(const CaptureTimes& t) {
+    const double total = t.total > 0.0 ? t.total : 1.0;
+    std::fprintf(stderr,
+                 "capture: %llu frames, %.1f s of demo in %.1f s (%.2fx real time): rendering %.0f%%, "
+                 "read-back %.0f%%, sound %.0f%%, waiting for the encoder %.0f%%\n",
+                 static_cast<unsigned long long>(t.frames), t.demoSeconds, t.total, t.demoSeconds / total,
+                 100.0 * t.rendering / total, 100.0 * t.readBack / total, 100.0 * t.sound / total,
+                 100.0 * t.waitingForEncoder / total);
+}
+
+}  // namespace
+
+int runCapture(const CaptureSettings& settings, CaptureTimes* timesOut) {
+    CaptureTimes times;
+    const double started = seconds();
+    Interruption interruption;
+
+    OutputFile output;
+    std::string error;
+    if (!output.create(settings.file, &error)) {
+        say("cannot capture to '" + settings.file + "': " + error);
+        return platform::ExitError;
+    }
+
+    // Offscreen whatever the environment offers: capture needs no display server.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform::WindowOptions windowOptions;
+    windowOptions.title = "Zalte";
+    windowOptions.hidden = true;
+    windowOptions.width = kWidth;
+    windowOptions.height = kHeight;
+    display::RendererSetup renderer;  // the hidden window with its device's driver
+    if (!display::makeRenderer(settings.renderer, windowOptions, &renderer, &error)) {
+        say("cannot capture: could not open the offscreen window: " + error);
+        return platform::ExitError;
+    }
+
+    Encoder encoder;
+    EncoderSettings encoderSettings;
+    encoderSettings.program = settings.ffmpeg;
+    encoderSettings.outputPath = output.temporaryPath();
+    encoderSettings.width = kWidth;
+    encoderSettings.height = kHeight;
+    encoderSettings.fps = settings.fps;
+    if (!encoder.start(encoderSettings, &error)) {
+        say("cannot capture: " + error);
+        return platform::ExitError;
+    }
+
+    demo::PlayerSession* sessionRef = nullptr;
+    FrameFeed feed(encoder, sessionRef, settings.fps, times);
+    demo::SessionOptions options;
+    options.soundOutput = sound::OutputMode::Offline;
+    options.virtualFps = settings.fps;
+    options.listener = &feed;
+    options.demo.hud = settings.hud;
+    options.demo.renderer = renderer.label;
+    demo::PlayerSession session(options);
+    sessionRef = &session;
+    if (const int code = session.start(std::move(renderer.driver)); code != 0) return code;
+
+    Progress progress(stderr, !settings.quiet);
+    long long frames = 0;
+    while (!session.ended() && !interruption.requested() && !encoder.failed()) {
+        const double before = seconds();
+        session.frame();
+        times.rendering += seconds() - before - feed.takeOwnTime();
+        const std::uint64_t presented = session.presentedFrames();
+        progress.update(presented, demo::sceneName(session.currentScene()),
+                        static_cast<double>(presented) / settings.fps);
+        if (settings.frames > 0 && ++frames >= settings.frames) break;
+    }
+    progress.finish();
+    const int runCode = session.stop();
+
+    if (interruption.requested()) {
+        encoder.abort();
+        say("capture interrupted; '" + settings.file + "' was not written");
+        return interruption.exitCode();
+    }
+    if (!encoder.finish(&error)) {
+        say("capture failed, '" + settings.file + "' was not written: " + error);
+        return platform::ExitError;
+    }
+    if (runCode != platform::ExitNormal) {
+        say("the run ended with an error (see above); '" + settings.file + "' was not written");
+        return runCode;
+    }
+    if (!output.commit(&error)) {
+        say("capture failed: " + error);
+        return platform::ExitError;
+    }
+
+    times.total = seconds() - started;
+    times.frames = session.presentedFrames();
+    times.demoSeconds = static_cast<double>(times.frames) / settings.fps;
+    demo::printSceneSummary(stdout, session.scenes(), session.presentedFrames());
+    std::fflush(stdout);
+    if (!settings.quiet) printTimes(times);
+    if (timesOut) *timesOut = times;
+    return platform::ExitNormal;
+}
+
+}  // namespace capture

@@ -1,0 +1,296 @@
+#include "capture/Encoder.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace capture {
+
+namespace {
+
+constexpr int kSoundFd = 3;                      // ffmpeg reads the sound from this descriptor
+constexpr int kSoundPipeBytes = 1 << 20;         // seconds of sound: ffmpeg never starves for it
+constexpr std::size_t kMessageTailBytes = 4096;  // what we keep of ffmpeg's messages
+
+double seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Writes all of `bytes`; false when the reader has gone.
+bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+bool executable(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+Encoder::~Encoder() { abort(); }
+
+std::string Encoder::findProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos) return executable(name) ? name : std::string();
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t begin = 0;
+    while (begin <= dirs.size()) {
+        std::size_t end = dirs.find(':', begin);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = end > begin ? dirs.substr(begin, end - begin) : ".";
+        const std::string candidate = dir + "/" + name;
+        if (executable(candidate)) return candidate;
+        begin = end + 1;
+    }
+    return {};
+}
+
+bool Encoder::start(const EncoderSettings& s, std::string* error) {
+    abort();
+    const std::string program = findProgram(s.program);
+    if (program.empty()) {
+        *error = s.program + " is not on PATH (it is in Debian's ffmpeg package)";
+        return false;
+    }
+    int video[2], sound[2], messages[2];
+    if (pipe2(video, O_CLOEXEC) != 0) {
+        *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    if (pipe2(sound, O_CLOEXEC) != 0) {
+        *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        close(video[0]);
+        close(video[1]);
+        return false;
+    }
+    if (pipe2(messages, O_CLOEXEC) != 0) {
+        *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        for (int fd : {video[0], video[1], sound[0], sound[1]}) close(fd);
+        return false;
+    }
+    fcntl(sound[1], F_SETPIPE_SZ, kSoundPipeBytes);  // a smaller pipe only means more, shorter waits
+
+    const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+    const std::vector<std::string> args = {
+        program, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
+        // Pixels on standard input, sound on descriptor 3. Both formats say everything about their streams, so
+        // nothing is probed: ffmpeg must not read ahead on one input while we wait on the other.
+        "-probesize", "32", "-analyzeduration", "0",
+        "-f", "rawvideo", "-pixel_format", "bgra", "-video_size", size, "-framerate", std::to_string(s.fps),
+        "-i", "pipe:0",
+        "-probesize", "32", "-analyzeduration", "0",
+        "-f", "f32le", "-sample_rate", std::to_string(s.sampleRate), "-ch_layout", "stereo",
+        "-i", "pipe:" + std::to_string(kSoundFd),
+        "-map", "0:v", "-map", "1:a",
+        "-c:v", "libx264", "-preset", s.preset, "-crf", std::to_string(s.quality), "-pix_fmt", "yuv420p",
+        "-c:a", "aac", "-b:a", "192k",
+        "-map_metadata", "-1", "-fflags", "+bitexact", "-movflags", "+faststart",
+        "-f", "mp4", s.outputPath};
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, video[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, sound[0], kSoundFd);
+    posix_spawn_file_actions_adddup2(&actions, messages[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, messages[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own process group: a Ctrl-C on the terminal is ours to handle. SIGPIPE back to its default, in case
+    // our caller ignores it.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(video[0]);
+    close(sound[0]);
+    close(messages[1]);
+    if (spawned != 0) {
+        *error = "cannot start " + program + ": " + std::strerror(spawned);
+        close(video[1]);
+        close(sound[1]);
+        close(messages[0]);
+        return false;
+    }
+
+    child_ = pid;
+    videoFd_ = video[1];
+    soundFd_ = sound[1];
+    messagesFd_ = messages[0];
+    frameBytes_ = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 4;
+    buffers_.assign(kFrameBuffers, std::vector<std::uint8_t>(frameBytes_));
+    freeBuffers_.clear();
+    queued_.clear();
+    for (int i = 0; i < kFrameBuffers; ++i) freeBuffers_.push_back(i);
+    current_ = -1;
+    closing_ = false;
+    failed_ = false;
+    messageTail_.clear();
+    times_ = EncoderTimes{};
+    submitted_ = 0;
+    writer_ = std::thread(&Encoder::writeFrames, this);
+    reader_ = std::thread(&Encoder::readMessages, this);
+    return true;
+}
+
+std::uint8_t* Encoder::nextFrameBuffer(const std::atomic<bool>* cancelled) {
+    if (child_ < 0) return nullptr;
+    const double start = seconds();
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (freeBuffers_.empty() && !failed_ && !(cancelled && cancelled->load()))
+        changed_.wait_for(lock, std::chrono::milliseconds(100));
+    times_.waitingForBuffers += seconds() - start;
+    if (failed_ || freeBuffers_.empty()) return nullptr;
+    current_ = freeBuffers_.front();
+    freeBuffers_.pop_front();
+    return buffers_[static_cast<std::size_t>(current_)].data();
+}
+
+bool Encoder::submit(const float* stereo, std::size_t frames) {
+    if (child_ < 0 || current_ < 0 || failed_) return false;
+    const double start = seconds();
+    const bool wrote = writeAll(soundFd_, reinterpret_cast<const std::uint8_t*>(stereo), frames * 2 * sizeof(float));
+    times_.writingSound += seconds() - start;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!wrote) {
+        failed_ = true;
+        freeBuffers_.push_back(current_);
+        current_ = -1;
+        changed_.notify_all();
+        return false;
+    }
+    queued_.push_back(current_);
+    current_ = -1;
+    ++submitted_;
+    changed_.notify_all();
+    return true;
+}
+
+void Encoder::writeFrames() {
+    for (;;) {
+        int buffer = -1;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [&] { return !queued_.empty() || closing_; });
+            if (queued_.empty()) return;
+            buffer = queued_.front();
+            queued_.pop_front();
+        }
+        const bool wrote = !failed_ && writeAll(videoFd_, buffers_[static_cast<std::size_t>(buffer)].data(), frameBytes_);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!wrote) failed_ = true;
+        freeBuffers_.push_back(buffer);
+        changed_.notify_all();
+    }
+}
+
+void Encoder::readMessages() {
+    char chunk[1024];
+    for (;;) {
+        const ssize_t n = read(messagesFd_, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        messageTail_.append(chunk, static_cast<std::size_t>(n));
+        if (messageTail_.size() > kMessageTailBytes)
+            messageTail_.erase(0, messageTail_.size() - kMessageTailBytes);
+    }
+}
+
+std::string Encoder::messages() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string tail = messageTail_;
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r')) tail.pop_back();
+    return tail;
+}
+
+void Encoder::stopThreads() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+        changed_.notify_all();
+    }
+    if (writer_.joinable()) writer_.join();
+    closeFd(videoFd_);
+    closeFd(soundFd_);
+    if (reader_.joinable()) reader_.join();  // ends when ffmpeg closes its side
+    closeFd(messagesFd_);
+}
+
+int Encoder::waitForChild() {
+    int status = 0;
+    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+    child_ = -1;
+    return status;
+}
+
+bool Encoder::finish(std::string* error) {
+    if (child_ < 0) {
+        *error = "the encoder is not running";
+        return false;
+    }
+    stopThreads();
+    const int status = waitForChild();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !failed_) return true;
+    std::string why;
+    if (WIFSIGNALED(status))
+        why = std::string("ffmpeg was stopped by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+              strsignal(WTERMSIG(status)) + ")";
+    else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        why = "ffmpeg failed with exit code " + std::to_string(WEXITSTATUS(status));
+    else
+        why = "ffmpeg stopped reading before the end";
+    const std::string said = messages();
+    *error = said.empty() ? why : why + ":\n" + said;
+    return false;
+}
+
+void Encoder::abort() {
+    if (child_ < 0) return;
+    failed_ = true;
+    kill(child_, SIGKILL);
+    stopThreads();
+    waitForChild();
+}
+
+}  // namespace capture

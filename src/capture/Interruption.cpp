@@ -1,0 +1,45 @@
+#include "capture/Interruption.h"
+
+#include <signal.h>
+
+namespace capture {
+
+namespace {
+
+std::atomic<bool> requestedFlag{false};
+volatile sig_atomic_t requestingSignal = 0;
+struct sigaction previousInt, previousTerm, previousPipe;
+
+void onSignal(int number) {
+    requestingSignal = number;
+    requestedFlag.store(true);
+}
+
+}  // namespace
+
+Interruption::Interruption() {
+    requestedFlag = false;
+    requestingSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocking write returns, and the run looks at the flag
+    sigaction(SIGINT, &action, &previousInt);
+    sigaction(SIGTERM, &action, &previousTerm);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previousPipe);
+}
+
+Interruption::~Interruption() {
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
+    sigaction(SIGPIPE, &previousPipe, nullptr);
+}
+
+int Interruption::signal() const { return requestingSignal; }
+
+const std::atomic<bool>& Interruption::flag() { return requestedFlag; }
+
+}  // namespace capture

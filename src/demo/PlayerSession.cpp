@@ -1,0 +1,144 @@
+#include "demo/PlayerSession.h"
+
+#include <SDL.h>
+
+#include <string>
+
+#include "display/Display.h"
+#include "platform/QuitRequest.h"
+#include "platform/Reporter.h"
+#include "surfaces/RandomSource.h"
+
+namespace demo {
+
+namespace {
+
+constexpr int kSoundChannels = 100;
+constexpr const char* kSoundErrorCaption = "Sound error";
+constexpr std::uint32_t kStartPauseMs = 200;
+const gfx::DisplayMode kScreenMode{1024, 768, 0, gfx::Format::A8R8G8B8};
+
+}  // namespace
+
+PlayerSession::PlayerSession(SessionOptions options) : options_(options) {}
+
+PlayerSession::~PlayerSession() { stop(); }
+
+void PlayerSession::presented() {
+    const std::uint64_t index = presented_++;
+    if (virtualClock_) virtualClock_->step();
+    if (options_.listener) options_.listener->framePresented(index);
+}
+
+void PlayerSession::blackFrame() {
+    display::beginFrame();
+    display::endFrame();
+    presented();
+}
+
+int PlayerSession::start(std::unique_ptr<gfx::Driver> driver) {
+    stop();
+    presented_ = 0;
+    exitCode_ = platform::ExitNormal;
+    platform::clearQuitRequest();
+    surfaces::randomSource().state = 1;  // every run draws the same numbers
+    if (options_.virtualFps > 0) {
+        virtualClock_ = std::make_unique<platform::SteppedClock>(platform::kVirtualClockStart,
+                                                                  static_cast<std::uint32_t>(options_.virtualFps));
+        previousTicks_ = platform::setTickSource(virtualClock_.get());
+    }
+    running_ = true;
+
+    gfx::Driver* rawDriver = driver.get();
+    display::Display::attachDriver(std::move(driver));
+    display::initDisplay(kScreenMode);
+    if (!display::Display::hasDevice()) {
+        const std::string why = rawDriver ? rawDriver->lastError() : std::string("no driver");
+        platform::reporter().show("Display", "No graphics device: " + why);
+        shutDown();
+        return platform::ExitError;
+    }
+    blackFrame();
+    blackFrame();
+
+    if (sound::SoundSystem::create(&sounds_) != sound::Ok) {
+        platform::reporter().show(kSoundErrorCaption, "Can not create system.");
+        shutDown();
+        return ExitNoSound;
+    }
+    const sound::WarningSink warnings = options_.quiet ? sound::WarningSink{} : sound::warnOnStderr;
+    if (sounds_->init(kSoundChannels, options_.soundOutput, warnings) != sound::Ok) {
+        std::string text = "Can not init.";
+        if (!sounds_->lastError().empty()) {
+            text += ' ';
+            text += sounds_->lastError();
+        }
+        platform::reporter().show(kSoundErrorCaption, text);
+        shutDown();
+        return ExitNoSound;
+    }
+    if (!virtualClock_) SDL_Delay(kStartPauseMs);
+
+    demo_ = std::make_unique<DemoMain>(clock_, sounds_.get(), options_.demo);
+    demo_->createDemo();
+    blackFrame();
+    platform::tickFrameClock(clock_, platform::tickCount());
+    demo_->playSound(kBackgroundSound);
+    demo_->startScene(SceneKind::OpeningSequence);
+    return 0;
+}
+
+void PlayerSession::frame() {
+    if (!demo_) return;
+    demo_->updateFrame();
+    presented();
+}
+
+bool PlayerSession::ended() const {
+    return !demo_ || demo_->quitRequested() || platform::quitPosted();
+}
+
+void PlayerSession::shutDown() {
+    if (sounds_) sounds_->release();
+    display::releaseDisplay();
+    if (demo_) demo_->destroyDemo();
+    sounds_.reset();
+    if (virtualClock_) {
+        platform::setTickSource(previousTicks_);
+        virtualClock_.reset();
+        previousTicks_ = nullptr;
+    }
+}
+
+int PlayerSession::stop() {
+    if (!running_) return exitCode_;
+    running_ = false;
+    shutDown();
+    exitCode_ = platform::quitPosted() ? platform::quitExitCode() : platform::ExitNormal;
+    return exitCode_;
+}
+
+std::vector<SceneFrames> PlayerSession::scenes() const {
+    std::vector<SceneFrames> out;
+    if (!demo_) return out;
+    const auto& starts = demo_->sceneStarts();
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::uint64_t first = kStartupFrames + starts[i].firstFrame;
+        const std::uint64_t end = i + 1 < starts.size() ? kStartupFrames + starts[i + 1].firstFrame : presented_;
+        out.push_back({starts[i].kind, first, end > first ? end - first : 0});
+    }
+    return out;
+}
+
+SceneKind PlayerSession::currentScene() const {
+    return demo_ ? demo_->values().sceneKind : SceneKind::None;
+}
+
+void printSceneSummary(std::FILE* out, const std::vector<SceneFrames>& scenes, std::uint64_t totalFrames) {
+    for (const SceneFrames& s : scenes)
+        std::fprintf(out, "scene %s first-frame %llu frames %llu\n", sceneName(s.kind),
+                     static_cast<unsigned long long>(s.firstFrame), static_cast<unsigned long long>(s.frames));
+    std::fprintf(out, "total frames %llu\n", static_cast<unsigned long long>(totalFrames));
+}
+
+}  // namespace demo

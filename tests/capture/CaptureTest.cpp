@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::builtProgram;
+using testing_support::runProgram;
+using testing_support::RunOptions;
+
+const std::string kFixtures = std::string(TESSARY_TEST_SOURCE_DIR) + "/fixtures";
+constexpr int kFps = 30;
+constexpr double kSampleRate = 44100.0;
+
+std::size_t entries(const fs::path& dir) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The summary lines of a run's standard output: scene name -> first frame and frames, and the total.
+struct Summary {
+    std::map<std::string, std::pair<long, long>> scenes;
+    long total = -1;
+    std::vector<std::string> text;
+};
+
+Summary summaryOf(const std::string& out) {
+    Summary s;
+    for (const std::string& line : lines(out)) {
+        char name[64] = {};
+        long first = 0, frames = 0;
+        if (std::sscanf(line.c_str(), "scene %63s first-frame %ld frames %ld", name, &first, &frames) == 3) {
+            s.scenes[name] = {first, frames};
+            s.text.push_back(line);
+        } else if (std::sscanf(line.c_str(), "total frames %ld", &s.total) == 1) {
+            s.text.push_back(line);
+        }
+    }
+    return s;
+}
+
+testing_support::ProgramRun capture(const std::string& file, std::vector<std::string> more = {},
+                                    RunOptions options = {}) {
+    std::vector<std::string> argv{builtProgram("tessary"), "--capture", file, "--data", kFixtures, "--fps",
+                                  std::to_string(kFps)};
+    argv.insert(argv.end(), more.begin(), more.end());
+    if (options.timeoutSeconds == 120) options.timeoutSeconds = 900;
+    return runProgram(argv, options);
+}
+
+// The amplitude of `frequency` in the mono samples around `centre` (Goertzel over `window` samples).
+double toneAmplitude(const std::vector<float>& mono, std::size_t centre, double frequency, std::size_t window) {
+    const double w = 2.0 * M_PI * frequency / kSampleRate;
+    const double k = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    const std::size_t begin = centre >= window / 2 ? centre - window / 2 : 0;
+    for (std::size_t i = begin; i < begin + window && i < mono.size(); ++i) {
+        const double s0 = mono[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return 2.0 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / static_cast<double>(window);
+}
+
+// Where a tone of `frequency` first reaches half of its level `after` samples later: with a window centred on
+// the sample, that is where the tone begins.
+long toneOnset(const std::vector<float>& mono, double frequency, std::size_t from, std::size_t to) {
+    constexpr std::size_t kWindow = 512;
+    const double full = toneAmplitude(mono, to, frequency, kWindow);
+    for (std::size_t i = from; i < to; i += 4)
+        if (toneAmplitude(mono, i, frequency, kWindow) >= full / 2) return static_cast<long>(i);
+    return -1;
+}
+
+std::vector<float> decodeSound(const std::string& file) {
+    const auto run = runProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", file, "-map", "0:a", "-f", "f32le", "-ac",
+                                 "1", "-ar", "44100", "-"},
+                                300);
+    std::vector<float> mono(run.out.size() / sizeof(float));
+    std::memcpy(mono.data(), run.out.data(), mono.size() * sizeof(float));
+    return mono;
+}
+
+// A whole capture of the fixture production at 30 fps, twice, and the same run on the virtual clock without
+// capture. Whole runs through the real GL device: the sanitizer pass leaves them out (see test.sh).
+TEST(WholeRunCapture, FixtureProductionBecomesARepeatableMp4WithItsSound) {
+    testing_support::ScratchDirectory dir;
+    const std::string film = dir.file("fixture.mp4");
+    const auto run = capture(film);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(entries(dir.path()), 1u) << "only the film, no temporary file";
+
+    // The summary: four scenes in order, after three start-up frames, adding up to the total.
+    const Summary summary = summaryOf(run.out);
+    ASSERT_EQ(summary.scenes.size(), 4u) << run.out;
+    const char* order[] = {"OpeningSequence", "TitleScene", "SecondSequence", "ClosingSequence"};
+    long next = 3;
+    for (const char* scene : order) {
+        ASSERT_TRUE(summary.scenes.count(scene)) << scene;
+        EXPECT_EQ(summary.scenes.at(scene).first, next) << scene;
+        next += summary.scenes.at(scene).second;
+    }
+    EXPECT_EQ(summary.total, next);
+
+    // One H.264 stream of 1024 x 768 with every frame, one AAC stream as long as the frames.
+    const auto probe = runProgram({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
+                                   "stream=codec_type,codec_name,width,height,pix_fmt,nb_frames,duration", "-of",
+                                   "csv=p=0", film});
+    const std::vector<std::string> streams = lines(probe.out);
+    ASSERT_EQ(streams.size(), 2u) << probe.out;
+    char codec[32], pixels[32];
+    int width = 0, height = 0;
+    double videoSeconds = 0, soundSeconds = 0;
+    long frames = 0;
+    ASSERT_EQ(std::sscanf(streams[0].c_str(), "%31[^,],video,%d,%d,%31[^,],%lf,%ld", codec, &width, &height, pixels,
+                          &videoSeconds, &frames),
+              6)
+        << streams[0];
+    EXPECT_STREQ(codec, "h264");
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_STREQ(pixels, "yuv420p");
+    EXPECT_EQ(frames, summary.total);
+    ASSERT_EQ(std::sscanf(streams[1].c_str(), "%31[^,],audio,%lf", codec, &soundSeconds), 2) << streams[1];
+    EXPECT_STREQ(codec, "aac");
+    EXPECT_NEAR(soundSeconds, static_cast<double>(summary.total) / kFps, 1.0 / kFps);
+
+    // The second sequence's first frame starts the "loveyou" cue (the fixture's 550 Hz tone): its first
+    // sample is that frame's first sound sample.
+    const std::vector<float> mono = decodeSound(film);
+    const long cueFrame = summary.scenes.at("SecondSequence").first;
+    const auto expected = static_cast<long>(cueFrame * kSampleRate / kFps);
+    const long frameSamples = static_cast<long>(kSampleRate / kFps);
+    const long onset = toneOnset(mono, 550.0, static_cast<std::size_t>(expected - 3 * frameSamples),
+                                 static_cast<std::size_t>(expected + 3 * frameSamples));
+    EXPECT_NEAR(static_cast<double>(onset), static_cast<double>(expected), frameSamples / 4.0)
+        << "the cue is heard at the frame that starts it";
+
+    // A second capture gives the same decoded frames.
+    const std::string again = dir.file("again.mp4");
+    const auto second = capture(again, {"--quiet"});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.err, "") << "--quiet shows no progress";
+    EXPECT_EQ(summaryOf(second.out).text, summary.text);
+    const auto md5 = [](const std::string& file) {
+        return runProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"}, 300).out;
+    };
+    const std::string first = md5(film);
+    EXPECT_GT(lines(first).size(), static_cast<std::size_t>(summary.total));
+    EXPECT_EQ(md5(again), first) << "two captures, the same frames";
+
+    // The virtual clock without capture: the same frames, so the same summary.
+    const auto played = runProgram({builtProgram("tessary"), "--window", "--data", kFixtures, "--fps",
+                                    std::to_string(kFps)},
+                                   900);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_EQ(summaryOf(played.out).text, summary.text);
+}
+
+struct Failure {
+    const char* name;
+    std::vector<std::string> more;  // more arguments
+    std::vector<std::string> environment;
+    const char* says;
+    int exitCode;
+};
+
+// Every way a capture can fail leaves no film and no temporary file, says why, and exits 1.
+TEST(CaptureFailures, SayWhyAndLeaveNothingBehind) {
+    testing_support::ScratchDirectory tools;
+    // An encoder that takes a few frames and then dies, as ffmpeg would on a broken output.
+    const std::string fake = tools.writeText(
+        "ffmpeg", "#!/bin/sh\nhead -c 20000000 >/dev/null\necho 'simulated encoder failure' >&2\nexit 1\n");
+    fs::permissions(fake, fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    const Failure cases[] = {
+        {"no ffmpeg", {}, {"PATH=" + tools.file("empty")}, "ffmpeg is not on PATH", 1},
+        {"encoder dies", {}, {"PATH=" + tools.path().string() + ":" + path}, "simulated encoder failure", 1},
+    };
+    for (const Failure& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScratchDirectory dir;
+        RunOptions options;
+        options.environment = c.environment;
+        const auto run = capture(dir.file("film.mp4"), c.more, options);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(entries(dir.path()), 0u);
+    }
+}
+
+TEST(CaptureFailures, UnwritableTargetsAreRefusedBeforeAnythingRuns) {
+    testing_support::ScratchDirectory dir;
+    for (const std::string& target : {dir.file("no-such-folder/film.mp4"), dir.path().string()}) {
+        const auto run = capture(target);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("cannot capture to '" + target + "'"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(entries(dir.path()), 0u);
+}
+
+// A full disk, as a file-size limit: ffmpeg is stopped when the film outgrows it.
+TEST(CaptureFailures, FullDiskEndsTheCaptureWithoutAFile) {
+    testing_support::ScratchDirectory dir;
+    RunOptions options;
+    options.environment = {"MESA_SHADER_CACHE_DISABLE=true"};  // only the film may meet the limit
+    const auto run = runProgram({"/usr/bin/prlimit", "--fsize=65536", builtProgram("tessary"), "--capture",
+                                 dir.file("film.mp4"), "--data", kFixtures, "--fps", "30", "--frames", "300"},
+                                options);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("was not written"), std::string::npos) << run.err;
+    EXPECT_EQ(entries(dir.path()), 0u);
+}
+
+TEST(CaptureFailures, CtrlCEndsTheCaptureWith130AndNoFile) {
+    testing_support::ScratchDirectory dir;
+    RunOptions options;
+    bool sent = false;
+    double firstSeen = -1.0;
+    // Once the encoder has written something, the capture is well under way.
+    options.whileRunning = [&](pid_t child, double seconds) {
+        if (sent) return;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            std::error_code ec;
+            if (fs::file_size(entry.path(), ec) > 0 && firstSeen < 0) firstSeen = seconds;
+        }
+        if (firstSeen >= 0 && seconds > firstSeen + 0.5) {
+            kill(child, SIGINT);
+            sent = true;
+        }
+    };
+    const auto run = capture(dir.file("film.mp4"), {}, options);
+    ASSERT_TRUE(sent) << run.err;
+    EXPECT_EQ(run.exitCode, 130) << run.err;
+    EXPECT_NE(run.err.find("capture interrupted"), std::string::npos) << run.err;
+    EXPECT_EQ(entries(dir.path()), 0u);
+}
+
+}  // namespace

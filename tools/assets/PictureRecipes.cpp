@@ -1,0 +1,292 @@
+#include "PictureRecipes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "ContactSheet.h"
+#include "OutputFile.h"
+#include "PictureFramer.h"
+#include "ProductionPlan.h"
+#include "demo/SceneSettings.h"
+#include "paint/Painter.h"
+#include "paint/Picture.h"
+#include "paint/Playback.h"
+#include "strokes/FileReader.h"
+#include "strokes/StrokeFile.h"
+
+namespace assets {
+
+namespace {
+
+// Frames per picture each sequence's strokes are capped to (the painter needs fewer where a picture changes
+// little). The opening holds each picture at least 300 ms: a picture painted in 15 frames (250 ms) is painted
+// twice, 30 frames, so its 58 pictures take about 29 s at 60 fps. The second sequence moves on as soon as a
+// picture is painted: its 88 pictures take about 20 frames each (the finest level's 2999 strokes), about 29 s.
+// The closing holds each still 3142 ms, so more strokes there buy detail, not time.
+struct SequenceTiming {
+    demo::SceneKind kind;
+    int framesPerPicture;
+};
+constexpr SequenceTiming kTimings[] = {
+    {demo::SceneKind::OpeningSequence, 15},
+    {demo::SceneKind::SecondSequence, 24},
+    {demo::SceneKind::ClosingSequence, 48},
+};
+constexpr double kFps = 60.0;
+// The title scene (rays grown over about 100 frames, then a 10 s finale) and the closing fade (10 s, then 52
+// frames to black), in frames at 60 fps: what the demo adds to the sequences' pictures.
+constexpr int kTitleFrames = 100 + 600 + 2;
+constexpr int kClosingFadeFrames = 600 + 52;
+
+// The preview of a painted picture, as the viewer sees it on the 4:3 screen.
+constexpr int kPreviewWidth = 256, kPreviewHeight = 192;
+
+struct LoadedPlan {
+    ProductionPlan plan;
+    std::string error;  // when the description could not be read
+};
+
+std::shared_ptr<LoadedPlan> loadPlan(const std::string& path) {
+    auto loaded = std::make_shared<LoadedPlan>();
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(path, &bytes)) loaded->error = path + ": cannot be read";
+    else parsePlan(std::string(bytes.begin(), bytes.end()), path, &loaded->plan, &loaded->error);
+    return loaded;
+}
+
+// The scene whose pictures a sequence of the description names (by the player's name format).
+const SequenceTiming* timingFor(const PlanSequence& sequence) {
+    for (const SequenceTiming& t : kTimings)
+        if (sequence.format == demo::sceneSettingsFor(t.kind).nameFormat.data()) return &t;
+    return nullptr;
+}
+
+paint::Image toPaintImage(const Image& rgb) {
+    paint::Image out(rgb.width, rgb.height);
+    for (std::size_t i = 0; i < rgb.pixels.size(); ++i) out.rgb[i] = rgb.pixels[i];
+    return out;
+}
+
+Image toRgb(const paint::Image& image) {
+    Image out(image.width, image.height, 3);
+    for (std::size_t i = 0; i < image.rgb.size(); ++i)
+        out.pixels[i] = static_cast<std::uint8_t>(std::clamp(std::lround(image.rgb[i]), 0L, 255L));
+    return out;
+}
+
+// The pictures a build paints (0-based): all, or for a quick build the first, the middle and the last.
+std::vector<int> paintedPictures(int count, bool quick) {
+    std::vector<int> pictures;
+    for (int i = 0; i < count; ++i)
+        if (!quick || i == 0 || i == count / 2 || i == count - 1) pictures.push_back(i);
+    return pictures;
+}
+
+std::string sequenceLabel(const PlanSequence& sequence) {
+    return sequence.format.substr(0, sequence.format.find('%'));
+}
+
+// Paints one sequence; its products are the stroke files and their previews.
+bool paintSequence(const LoadedPlan& loaded, std::size_t index, const BuildOptions& options, RecipeResult* result,
+                   std::string* error) {
+    const PlanSequence& sequence = loaded.plan.sequences[index];
+    const SequenceTiming* timing = timingFor(sequence);
+    if (!timing) return *error = "no scene of the player shows pictures named " + sequence.format, false;
+    const demo::SceneSettings settings = demo::sceneSettingsFor(timing->kind);
+    paint::PaintData data;
+    if (!paint::loadPaintData(options.outDir, &data, error)) {
+        *error += " (the pictures are painted with the production's brush over its paper: build the textures first)";
+        return false;
+    }
+    paint::PainterOptions painterOptions;
+    painterOptions.sizeFactor = settings.sizeFactor;
+    painterOptions.colorFactor = settings.colorFactor;
+    painterOptions.framesPerPicture = timing->framesPerPicture;
+    painterOptions.seed = static_cast<std::uint32_t>(index + 1);
+    const paint::Painter painter(painterOptions, data);
+    PictureFramer framer(loaded.plan);
+
+    const int count = static_cast<int>(sequence.shots.size());
+    std::vector<int> painted = paintedPictures(count, options.quick);
+    std::optional<paint::PaintedPicture> previous;
+    std::vector<std::size_t> productOf(static_cast<std::size_t>(count));  // index of the stroke file product
+    int totalFrames = 0;
+    std::size_t next = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = sequence.pictureName(i + 1);
+        if (next < painted.size() && painted[next] == i) {
+            ++next;
+            Image framed;
+            if (!framer.frame(sequence.shots[static_cast<std::size_t>(i)], &framed, error)) return false;
+            paint::PaintedPicture picture = painter.paintPicture(toPaintImage(framed), previous ? &*previous : nullptr);
+            std::vector<std::uint8_t> bytes = strokes::encodeStrokeFile(picture.strokes[0], picture.strokes[1],
+                                                                        picture.strokes[2]);
+            if (bytes.size() >= strokes::kStrokeBlockSize)
+                return *error = name + ".stroke: " + std::to_string(bytes.size()) + " bytes, too large to play", false;
+            const Image preview = toRgb(paint::resample(painter.screenOf(picture.canvas), kPreviewWidth, kPreviewHeight));
+            char note[200];
+            std::snprintf(note, sizeof note, "%s: strokes %zu/%zu/%zu, %zu bytes, %d frames to paint, screen PSNR %.1f dB",
+                          name.c_str(), picture.strokes[0].size(), picture.strokes[1].size(), picture.strokes[2].size(),
+                          bytes.size(), picture.frames(), painter.screenPsnr(picture));
+            result->notes.push_back(note);
+            totalFrames += framesOnScreen(picture.frames(), settings.minFrameTime);
+            productOf[static_cast<std::size_t>(i)] = result->products.size();
+            result->products.push_back({"Data/" + name + ".stroke", std::move(bytes)});
+            result->products.push_back({"previews/painted/" + name + ".png", encodePng(preview)});
+            previous = std::move(picture);
+        } else {
+            // Quick builds: the nearest painted picture before this one stands in for it.
+            const std::size_t source = productOf[static_cast<std::size_t>(i - 1)];
+            productOf[static_cast<std::size_t>(i)] = source;
+            result->products.push_back({"Data/" + name + ".stroke", result->products[source].bytes});
+            result->products.push_back({"previews/painted/" + name + ".png", result->products[source + 1].bytes});
+            totalFrames += framesOnScreen(previous->frames(), settings.minFrameTime);
+        }
+    }
+    char note[200];
+    std::snprintf(note, sizeof note, "sequence %s: %d pictures, %d frames on screen, %.1f s at 60 fps",
+                  sequence.format.c_str(), count, totalFrames, totalFrames / kFps);
+    result->notes.push_back(note);
+    return true;
+}
+
+// The stroke counts of a stroke file's three sets; false when the bytes are not one.
+bool strokeCounts(const std::vector<std::uint8_t>& bytes, std::array<int, 3>* counts) {
+    std::size_t at = 0;
+    auto word = [&](std::int32_t* out) {
+        if (at + 4 > bytes.size()) return false;
+        *out = static_cast<std::int32_t>(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+                                         (static_cast<std::uint32_t>(bytes[at + 3]) << 24));
+        at += 4;
+        return true;
+    };
+    for (int level = 0; level < 3; ++level) {
+        std::int32_t count = 0;
+        if (!word(&count) || count < 0) return false;
+        (*counts)[static_cast<std::size_t>(level)] = count;
+        for (std::int32_t r = 0; r < count; ++r) {
+            std::int32_t points = 0;
+            if (!word(&points) || points <= 0) return false;
+            at += 4 + 8 * static_cast<std::size_t>(points);
+        }
+    }
+    return at == bytes.size();
+}
+
+}  // namespace
+
+int framesOnScreen(int framesToComplete, unsigned minFrameTimeMs) {
+    const int k = std::max(1, framesToComplete);
+    int repeats = 1;
+    while ((repeats * k - 1) * 1000.0 / kFps < minFrameTimeMs) ++repeats;
+    return repeats * k;
+}
+
+void addPictureRecipes(AssetBuilder* builder) {
+    const BuildOptions options = builder->options();
+    const std::string planPath = options.assetsDir + "/production.txt";
+    const std::shared_ptr<LoadedPlan> loaded = loadPlan(planPath);
+
+    // What every picture is painted from, before painting: the framed photos.
+    builder->add({"framing", Stage::Pictures, {"previews/framing.png"},
+                  [=](ContentHash* hash) {
+                      hash->addFile(planPath);
+                      for (const PlanPhoto& photo : loaded->plan.photos) hash->addFile(photo.path);
+                  },
+                  [=](RecipeResult* result, std::string* error) {
+                      if (!loaded->error.empty()) return *error = loaded->error, false;
+                      PictureFramer framer(loaded->plan);
+                      std::vector<SheetEntry> entries;
+                      for (const PlanSequence& sequence : loaded->plan.sequences)
+                          for (std::size_t i = 0; i < sequence.shots.size(); ++i) {
+                              SheetEntry entry{sequence.pictureName(static_cast<int>(i) + 1), {}};
+                              if (!framer.frame(sequence.shots[i], &entry.image, error, true)) return false;
+                              entries.push_back(std::move(entry));
+                          }
+                      result->products.push_back({"previews/framing.png", encodePng(contactSheet(entries, 10, 128))});
+                      return true;
+                  }});
+    if (!loaded->error.empty()) {
+        // The framing recipe reports it; no sequence can be painted.
+        return;
+    }
+
+    std::vector<std::string> names;
+    for (std::size_t s = 0; s < loaded->plan.sequences.size(); ++s) {
+        const PlanSequence& sequence = loaded->plan.sequences[s];
+        std::vector<std::string> files;
+        for (std::size_t i = 0; i < sequence.shots.size(); ++i) {
+            const std::string name = sequence.pictureName(static_cast<int>(i) + 1);
+            files.push_back("Data/" + name + ".stroke");
+            files.push_back("previews/painted/" + name + ".png");
+            names.push_back(name);
+        }
+        builder->add({"pictures " + sequenceLabel(sequence), Stage::Pictures, files,
+                      [=](ContentHash* hash) {
+                          // This sequence's shots (photos by content, views, blends), the brush and the paper.
+                          const PlanSequence& seq = loaded->plan.sequences[s];
+                          hash->add(std::string_view(seq.format));
+                          for (const Shot& shot : seq.shots) {
+                              for (int photo : {shot.photoA, shot.photoB})
+                                  if (photo >= 0) hash->addFile(loaded->plan.photos[static_cast<std::size_t>(photo)].path);
+                              for (double v : {shot.viewA.x, shot.viewA.y, shot.viewA.zoom, shot.viewB.x, shot.viewB.y,
+                                               shot.viewB.zoom, shot.blend})
+                                  hash->add(v);
+                          }
+                          hash->addFile(options.outDir + "/" + paint::kBrushFile);
+                          hash->addFile(options.outDir + "/" + paint::kPaperFile);
+                      },
+                      [=](RecipeResult* result, std::string* error) {
+                          return paintSequence(*loaded, s, options, result, error);
+                      }});
+    }
+
+    // The demo's length at 60 fps, from the stroke files as built.
+    builder->addCheck(Stage::Pictures, [=](std::vector<std::string>* notes, std::string* error) {
+        int total = kTitleFrames + kClosingFadeFrames;
+        for (const PlanSequence& sequence : loaded->plan.sequences) {
+            const SequenceTiming* timing = timingFor(sequence);
+            if (!timing) continue;
+            int frames = 0;
+            for (std::size_t i = 0; i < sequence.shots.size(); ++i) {
+                const std::string path = options.outDir + "/Data/" + sequence.pictureName(static_cast<int>(i) + 1) + ".stroke";
+                std::vector<std::uint8_t> bytes;
+                std::array<int, 3> counts{};
+                if (!readWholeFile(path, &bytes) || !strokeCounts(bytes, &counts))
+                    return *error = path + ": missing or not a stroke file", false;
+                frames += framesOnScreen(paint::framesToComplete(counts), demo::sceneSettingsFor(timing->kind).minFrameTime);
+            }
+            total += frames;
+            char note[160];
+            std::snprintf(note, sizeof note, "timing, %s: %d frames, %.1f s at 60 fps", sequence.format.c_str(), frames,
+                          frames / kFps);
+            notes->push_back(note);
+        }
+        char note[160];
+        std::snprintf(note, sizeof note, "timing, whole demo: about %d frames, %.1f s at 60 fps (title and closing fade "
+                      "counted as %d frames)", total, total / kFps, kTitleFrames + kClosingFadeFrames);
+        notes->push_back(note);
+        return true;
+    });
+
+    // The contact sheet: every painted picture as the viewer sees it, labelled.
+    builder->addCheck(Stage::Pictures, [=](std::vector<std::string>* notes, std::string* error) {
+        std::vector<SheetEntry> entries;
+        for (const std::string& name : names) {
+            SheetEntry entry{name, {}};
+            const std::string path = options.outDir + "/previews/painted/" + name + ".png";
+            if (!loadRgb(path, &entry.image, error)) return false;
+            entries.push_back(std::move(entry));
+        }
+        const std::string sheet = options.outDir + "/contact-sheet.png";
+        if (!writeFileAtomically(sheet, encodePng(contactSheet(entries, 12, 160)), error)) return false;
+        notes->push_back("contact sheet: " + std::to_string(entries.size()) + " pictures in " + sheet);
+        return true;
+    });
+}
+
+}  // namespace assets
