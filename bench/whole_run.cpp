@@ -1,11 +1,18 @@
-// Whole-run benchmark: plays a production from its first frame to the end of the closing fade on the real GL
-// device (headless), on a virtual 60 fps clock, and reports per scene the frames per second drawn, the CPU
-// time per frame on the calling thread, and the C++ allocations per frame (operator new calls inside
-// updateFrame made by our own code; the painting must make none. The GL driver's own allocations, such as its
-// shader compiler's, are not counted: an allocation counts when one of its first callers lies in this program).
+// Whole-run benchmark: plays a production from its first frame to the end of the closing fade on each device
+// (headless), on a virtual 60 fps clock, side by side in one run, and reports per scene the frames per second
+// drawn, the mean and the worst frame time, the CPU time per frame on the calling thread, the C++ allocations
+// per frame (operator new calls inside updateFrame made by our own code, the CPU device's worker threads
+// included; the painting must make none. The GL driver's own allocations, such as its shader compiler's, are
+// not counted: an allocation counts when one of its first callers lies in this program), and for the CPU device
+// its frame rate as a multiple of the GL device's in the same run.
 //
-//   bench_whole_run                      the fixture production (tests/fixtures)
-//   TESSARY_BENCH_DATA=DIR bench_whole_run   the production whose Data/ is in DIR
+// Productions: the fixture production, and two generated from it at production weight (SyntheticProduction.h:
+// "typical" and "full"), made in the temporary folder on first use. Arguments: weight (0 fixture, 1 typical,
+// 2 full) and device (0 GL, 1 CPU). Threads: every CPU the process may use (run it under taskset to use fewer);
+// llvmpipe is told the same number (LP_NUM_THREADS) unless it is set already.
+//
+//   bench_whole_run --benchmark_filter='weight:2'      the full weight on both devices
+//   TESSARY_BENCH_DATA=DIR bench_whole_run             DIR's Data/ in place of the fixture production
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -14,6 +21,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -22,9 +30,12 @@
 
 #include "demo/PlayerSession.h"
 #include "gfx/GlDriver.h"
+#include "gfx/SoftDriver.h"
 #include "platform/Window.h"
+#include "raster/Renderer.h"
 
 #include "AllocationCounter.h"
+#include "SyntheticProduction.h"
 
 namespace {
 
@@ -85,25 +96,31 @@ double wallSeconds() {
 struct SceneTotals {
     std::uint64_t frames = 0;
     double wall = 0.0;
+    double worst = 0.0;
     double cpu = 0.0;
     std::uint64_t allocations = 0;
 };
 
+// The GL device's frame rate per weight and scene, for the CPU device's ratio.
+std::map<std::pair<int, demo::SceneKind>, double> glFps;
+
 void wholeRun(benchmark::State& state) {
+    const auto weight = static_cast<bench_support::Weight>(state.range(0));
+    const bool cpu = state.range(1) != 0;
     const char* data = std::getenv("TESSARY_BENCH_DATA");
-    const std::string dir = data ? data : std::string(TESSARY_SOURCE_ROOT) + "../tests/fixtures";
-    if (chdir(dir.c_str()) != 0) {
-        state.SkipWithError(("cannot change into " + dir).c_str());
+    const std::string fixture = data ? data : std::string(TESSARY_SOURCE_ROOT) + "../tests/fixtures";
+    std::string error;
+    const std::string dir = bench_support::productionFolder(weight, fixture, &error);
+    if (dir.empty() || chdir(dir.c_str()) != 0) {
+        state.SkipWithError(("no production: " + error + " " + dir).c_str());
         return;
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     findProgramCode();
     allocation_counter::filter = calledFromProgram;
     platform::WindowOptions options;
     options.title = "whole run";
     options.hidden = true;
-    std::string error;
+    options.openGl = !cpu;
     auto window = platform::Window::create(options, &error);
     if (!window) {
         state.SkipWithError(error.c_str());
@@ -116,7 +133,12 @@ void wholeRun(benchmark::State& state) {
         sessionOptions.soundOutput = sound::OutputMode::Offline;
         sessionOptions.virtualFps = 60;
         demo::PlayerSession session(sessionOptions);
-        if (session.start(std::make_unique<gfx::GlDriver>(window->sdl())) != 0) {
+        std::unique_ptr<gfx::Driver> driver;
+        if (cpu)
+            driver = std::make_unique<gfx::SoftDriver>(window->sdl());
+        else
+            driver = std::make_unique<gfx::GlDriver>(window->sdl());
+        if (session.start(std::move(driver)) != 0) {
             state.SkipWithError("the player session could not start");
             return;
         }
@@ -128,10 +150,12 @@ void wholeRun(benchmark::State& state) {
             allocation_counter::counting = true;
             session.frame();
             allocation_counter::counting = false;
+            const double wall = wallSeconds() - wall0;
             SceneTotals& t = totals[scene];
             ++t.frames;
             t.cpu += threadCpuSeconds() - cpu0;
-            t.wall += wallSeconds() - wall0;
+            t.wall += wall;
+            t.worst = std::max(t.worst, wall);
             t.allocations += allocation_counter::count;
         }
         session.stop();
@@ -140,17 +164,40 @@ void wholeRun(benchmark::State& state) {
     std::uint64_t frames = 0;
     for (const auto& [scene, t] : totals) {
         const std::string name = demo::sceneName(scene);
+        const double fps = static_cast<double>(t.frames) / t.wall;
         state.counters[name + "_frames"] = static_cast<double>(t.frames) / static_cast<double>(state.iterations());
-        state.counters[name + "_fps"] = static_cast<double>(t.frames) / t.wall;
+        state.counters[name + "_fps"] = fps;
+        state.counters[name + "_mean_ms"] = t.wall * 1000.0 / static_cast<double>(t.frames);
+        state.counters[name + "_worst_ms"] = t.worst * 1000.0;
         state.counters[name + "_cpu_ms_per_frame"] = t.cpu * 1000.0 / static_cast<double>(t.frames);
         state.counters[name + "_allocs_per_frame"] = static_cast<double>(t.allocations) / static_cast<double>(t.frames);
+        const auto key = std::make_pair(static_cast<int>(weight), scene);
+        if (!cpu) glFps[key] = fps;
+        else if (glFps.count(key)) state.counters[name + "_x_gl"] = fps / glFps[key];
         frames += t.frames;
     }
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["threads"] = static_cast<double>(raster::Renderer::availableCpus());
+    state.SetLabel(std::string(bench_support::weightName(weight)) + ", " + (cpu ? "CPU device" : "GL device (llvmpipe)"));
 }
 
 }  // namespace
 
+BENCHMARK(wholeRun)
+    ->ArgNames({"weight", "device"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
-BENCHMARK(wholeRun)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // llvmpipe gets as many threads as the CPU device: the CPUs this process may run on.
+    setenv("LP_NUM_THREADS", std::to_string(raster::Renderer::availableCpus()).c_str(), 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -61,6 +61,19 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             }
             o.fps = static_cast<int>(n);
             o.fpsGiven = true;
+        } else if (a == "--renderer") {
+            const std::string* v = value("gl, cpu or auto");
+            if (!v) return result;
+            if (*v == "gl")
+                o.renderer = RendererKind::Gl;
+            else if (*v == "cpu")
+                o.renderer = RendererKind::Cpu;
+            else if (*v == "auto")
+                o.renderer = RendererKind::Auto;
+            else {
+                result.error = "--renderer needs gl, cpu or auto, not '" + *v + "'";
+                return result;
+            }
         } else if (a == "--frames") {
             const std::string* v = value("a number");
             if (!v) return result;
@@ -89,7 +102,10 @@ std::string usageText() {
            "                   same scene summary\n"
            "  --frames N       stop after N frames of the demo\n"
            "  --data DIR       directory that holds Data/ (default: the working directory)\n"
-           "  --hud            show frame time, scene and picture number\n"
+           "  --renderer R     what draws: gl (OpenGL), cpu (Tessary's own renderer, on every core)\n"
+           "                   or auto (default): cpu where OpenGL itself runs on the CPU\n"
+           "                   (llvmpipe, softpipe, swrast), gl on a graphics card\n"
+           "  --hud            show frame time, scene, picture number and the renderer\n"
            "  --quiet          no progress lines or warnings\n"
            "  --help           this text\n"
            "  --version        the version\n"

@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "display/RendererChoice.h"
+
 namespace app {
+
+using display::RendererKind;
+using display::rendererName;
 
 struct Options {
     bool window = false;          // --window: a 1024 x 768 window instead of fullscreen
@@ -16,6 +21,7 @@ struct Options {
     std::string dataDir;          // --data DIR: where Data/ is (default: the working directory)
     bool hud = false;             // --hud: frame time, scene and picture drawn with the system font
     bool quiet = false;           // --quiet: no progress or warnings on stderr
+    RendererKind renderer = RendererKind::Auto;  // --renderer gl|cpu|auto
     bool help = false;
     bool version = false;
 };

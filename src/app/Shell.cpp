@@ -14,7 +14,7 @@
 #include "app/WindowEvents.h"
 #include "capture/Capture.h"
 #include "demo/PlayerSession.h"
-#include "gfx/GlDriver.h"
+#include "display/RendererChoice.h"
 #include "platform/MessageBoxReporter.h"
 #include "platform/QuitRequest.h"
 #include "platform/Reporter.h"
@@ -115,6 +115,7 @@ int runCaptureRun(const Options& options) {
     settings.frames = options.frames;
     settings.quiet = options.quiet;
     settings.hud = options.hud;
+    settings.renderer = options.renderer;
     return capture::runCapture(settings);
 }
 
@@ -147,11 +148,12 @@ int runPlayer(const Options& options) {
     windowOptions.title = kWindowTitle;
     windowOptions.fullscreen = !options.window;
     std::string error;
-    std::unique_ptr<platform::Window> window = platform::Window::create(windowOptions, &error);
-    if (!window) {
+    display::RendererSetup renderer;  // the window with its device's driver: --renderer gl|cpu|auto
+    if (!display::makeRenderer(options.renderer, windowOptions, &renderer, &error)) {
         platform::reporter().show(kWindowTitle, "Could not open the window: " + error);
         return platform::ExitError;
     }
+    std::unique_ptr<platform::Window> window = std::move(renderer.window);
     setWindowIcon(window->sdl());
 
     demo::SessionOptions sessionOptions;
@@ -159,9 +161,10 @@ int runPlayer(const Options& options) {
     sessionOptions.soundOutput = options.fpsGiven ? sound::OutputMode::Offline : sound::OutputMode::Live;
     sessionOptions.virtualFps = options.fpsGiven ? options.fps : 0;
     sessionOptions.demo.hud = options.hud;
+    sessionOptions.demo.renderer = renderer.label;
     sessionOptions.quiet = options.quiet;
     demo::PlayerSession session(sessionOptions);
-    if (const int code = session.start(std::make_unique<gfx::GlDriver>(window->sdl())); code != 0) return code;
+    if (const int code = session.start(std::move(renderer.driver)); code != 0) return code;
 
     Pacer pacer;
     const bool pace = !options.fpsGiven && !window->vsyncHonoured();

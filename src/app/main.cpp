@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "display/RendererChoice.h"
 #include "app/Shell.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.help) {
         std::fputs(app::usageText().c_str(), stdout);
+        std::printf("\nRenderer with these options on this machine: %s\n",
+                    display::describeRenderer(parsed.options.renderer).c_str());
         return 0;
     }
     if (parsed.options.version) {

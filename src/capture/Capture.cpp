@@ -13,7 +13,6 @@
 #include "capture/Progress.h"
 #include "demo/PlayerSession.h"
 #include "display/Display.h"
-#include "gfx/GlDriver.h"
 #include "platform/QuitRequest.h"
 #include "platform/Window.h"
 
@@ -120,8 +119,8 @@ int runCapture(const CaptureSettings& settings, CaptureTimes* timesOut) {
     windowOptions.hidden = true;
     windowOptions.width = kWidth;
     windowOptions.height = kHeight;
-    std::unique_ptr<platform::Window> window = platform::Window::create(windowOptions, &error);
-    if (!window) {
+    display::RendererSetup renderer;  // the hidden window with its device's driver
+    if (!display::makeRenderer(settings.renderer, windowOptions, &renderer, &error)) {
         say("cannot capture: could not open the offscreen window: " + error);
         return platform::ExitError;
     }
@@ -145,9 +144,10 @@ int runCapture(const CaptureSettings& settings, CaptureTimes* timesOut) {
     options.virtualFps = settings.fps;
     options.listener = &feed;
     options.demo.hud = settings.hud;
+    options.demo.renderer = renderer.label;
     demo::PlayerSession session(options);
     sessionRef = &session;
-    if (const int code = session.start(std::make_unique<gfx::GlDriver>(window->sdl())); code != 0) return code;
+    if (const int code = session.start(std::move(renderer.driver)); code != 0) return code;
 
     Progress progress(stderr, !settings.quiet);
     long long frames = 0;

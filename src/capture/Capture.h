@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <string>
 
+#include "display/RendererChoice.h"
+
 namespace capture {
 
 struct CaptureSettings {
@@ -30,6 +32,7 @@ struct CaptureSettings {
     long long frames = 0;      // > 0: stop after this many frames of the demo (start-up frames not counted)
     bool quiet = false;        // no progress and no time split
     bool hud = false;          // the heads-up line drawn into the video
+    display::RendererKind renderer = display::RendererKind::Auto;  // which device draws the frames
     std::string ffmpeg = "ffmpeg";
 };
 

@@ -283,10 +283,10 @@ void DemoMain::present() {
 
 void DemoMain::drawHud() {
     DemoState& s = *state_;
-    char line[128];
-    std::snprintf(line, sizeof line, "%6.2f ms   %s   picture %d   frame %u", clock_.period * 1000.0f,
+    char line[192];
+    std::snprintf(line, sizeof line, "%6.2f ms   %s   picture %d   frame %u   %s", clock_.period * 1000.0f,
                   sceneName(values_.sceneKind), static_cast<int>(s.frameIndex),
-                  static_cast<unsigned>(values_.frameCount));
+                  static_cast<unsigned>(values_.frameCount), options_.renderer.c_str());
     // Dark text on a pale shadow reads over both the paper and the painting.
     s.fontWriter->drawText(line, 9, 7, 0xC0FFFFFFu, *s.brush, s.blendState);
     s.fontWriter->drawText(line, 8, 6, 0xFF000000u, *s.brush, s.blendState);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "demo/DemoState.h"
@@ -28,7 +29,8 @@ class SoundSystem;
 namespace demo {
 
 struct DemoOptions {
-    bool hud = false;  // draw frame time, scene and picture number with the system font
+    bool hud = false;      // draw frame time, scene and picture number with the system font
+    std::string renderer;  // what draws the frames, named on the heads-up line
 };
 
 // When each scene started, for run summaries.

@@ -2,21 +2,14 @@
 
 #include <SDL.h>
 
+#include "gfx/DesktopMode.h"
 #include "gfx/GlDevice.h"
 
 namespace gfx {
 
 Result GlDriver::getAdapterDisplayMode(DisplayMode* out) {
     if (!out) return InvalidCall;
-    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
-    SDL_DisplayMode mode{};
-    if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0) {
-        lastError_ = std::string("desktop display mode unknown: ") + SDL_GetError();
-        return Fail;
-    }
-    *out = DisplayMode{static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h),
-                       static_cast<std::uint32_t>(mode.refresh_rate), Format::A8R8G8B8};
-    return Ok;
+    return desktopDisplayMode(window_, out, &lastError_) ? Ok : Fail;
 }
 
 Result GlDriver::createDevice(VertexProcessing, const PresentParameters& parameters, std::unique_ptr<Device>* out) {
@@ -27,6 +20,18 @@ Result GlDriver::createDevice(VertexProcessing, const PresentParameters& paramet
     lastDevice_ = device.get();
     *out = std::move(device);
     return Ok;
+}
+
+std::string GlDriver::currentRenderer() {
+    if (!SDL_GL_GetCurrentContext()) return {};
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool GlDriver::isSoftwareRenderer(const std::string& renderer) {
+    for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+        if (renderer.find(software) != std::string::npos) return true;
+    return false;
 }
 
 }  // namespace gfx

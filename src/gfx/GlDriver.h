@@ -25,6 +25,11 @@ public:
                         std::unique_ptr<Device>* out) override;
 
     std::string lastError() const override { return lastError_; }
+    // The name of the renderer behind the current GL context (GL_RENDERER, such as "llvmpipe (LLVM 15.0.6, 256
+    // bits)"), or empty when there is no current context.
+    static std::string currentRenderer();
+    // True for renderers that run GL on the CPU: llvmpipe, softpipe, swrast.
+    static bool isSoftwareRenderer(const std::string& renderer);
     // The device made last (not owned; the display owns it), or null.
     GlDevice* lastDevice() const { return lastDevice_; }
 

@@ -38,6 +38,20 @@ bool driverPacesSwaps() {
     return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
+// No depth or stencil buffer: every quad lies at z = 0 and nothing draws to the window but the final blit.
+void requestGlAttributes() {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string* error) {
@@ -53,19 +67,14 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         w->ownsVideo_ = true;
     }
 
-    // No depth or stencil buffer: every quad lies at z = 0 and nothing draws to the window but the final blit.
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    if (options.openGl)
+        requestGlAttributes();
+    else
+        // The window's surface stays a plain surface in memory: left to itself SDL would put it behind a GL
+        // texture, drawn by GL (on llvmpipe where there is no GPU, which is why the CPU device is in use).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-    Uint32 flags = SDL_WINDOW_OPENGL;
+    Uint32 flags = options.openGl ? SDL_WINDOW_OPENGL : 0;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     int width = options.width, height = options.height;
@@ -86,6 +95,10 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         return nullptr;
     }
 
+    if (!options.openGl) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return w;  // presented through the window surface: nothing waits for the display
+    }
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) {
         why = failure("OpenGL 3.3 core context creation");
@@ -114,7 +127,10 @@ Window::~Window() {
 
 DrawableSize Window::drawableSize() const {
     DrawableSize size;
-    SDL_GL_GetDrawableSize(window_, &size.width, &size.height);
+    if (context_)
+        SDL_GL_GetDrawableSize(window_, &size.width, &size.height);
+    else
+        SDL_GetWindowSizeInPixels(window_, &size.width, &size.height);
     return size;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// The player's one window and its OpenGL 3.3 core context, on SDL2.
+// The player's one window and, for the GL device, its OpenGL 3.3 core context, on SDL2.
 //
 // What it does: brings up SDL's video subsystem when nobody else has, opens the window (fullscreen on the
 // desktop's resolution, or a plain window of the asked size), creates the GL context and makes it current, asks
-// for one buffer swap per display refresh and hides the cursor over the window. Headless runs use SDL's
-// "offscreen" video driver (EGL pbuffer on Mesa's llvmpipe): the same pixels, no display server.
+// for one buffer swap per display refresh and hides the cursor over the window. Made without GL, the window has
+// no context: the CPU device shows its frames through the window's surface. Headless runs use SDL's "offscreen"
+// video driver (EGL pbuffer on Mesa's llvmpipe, or a plain surface): the same pixels, no display server.
 //
 // What it does not do: handle events, draw, or pace frames. Where the swap interval is not honoured (the
-// offscreen driver, some compositors) `vsyncHonoured()` is false and the shell paces itself.
+// offscreen driver, some compositors, and every window without GL) `vsyncHonoured()` is false and the shell
+// paces itself.
 //
 // How it fails: `create` returns null and says in `error` which step failed, with SDL's own reason.
 //
@@ -28,6 +30,7 @@ struct WindowOptions {
     int width = 1024;         // size of the window when not fullscreen
     int height = 768;
     bool hidden = false;      // never shown (tests, capture)
+    bool openGl = true;       // false: no GL context (the CPU device draws into the window's surface)
 };
 
 struct DrawableSize {
@@ -44,6 +47,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     SDL_Window* sdl() const { return window_; }
+    bool hasOpenGl() const { return context_ != nullptr; }
     // The size of the window's default framebuffer in pixels (may differ from the window size on high-DPI).
     DrawableSize drawableSize() const;
     // False when swaps are not paced by the display: the swap interval was refused, or the video driver has no

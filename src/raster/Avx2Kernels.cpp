@@ -1,10 +1,329 @@
-// The pixel loops eight pixels at a time with AVX2 (this file alone is compiled with -mavx2; nothing here is
-// called unless the CPU has it). Same operations, same order, same roundings as PortableKernels.cpp.
+// The pixel loops eight pixels at a time with AVX2 and FMA. This file alone is compiled for AVX2; nothing in it
+// runs unless the CPU has both (see simdAvailable). It reproduces PortableKernels.cpp operation for operation:
+// the same fused multiply-adds for the planes, the same float colour arithmetic in the same order (no other
+// fusing: the build turns contraction off), the same integer filtering and blend. States it has no loop
+// for (the rarer blend factors) go to the portable loops.
+//
+// Nothing here may be an inline function or template shared with other files: the linker could otherwise keep
+// this file's AVX2 copy for the whole program. Everything lives in an anonymous namespace.
 
 #include "raster/Shading.h"
 
+#if defined(__AVX2__) && defined(__FMA__)
+
+#include <immintrin.h>
+
+#define RASTER_INLINE inline __attribute__((always_inline))
+
 namespace raster::detail {
 
-SpanKernel avx2Kernel(const Shading& shading, Filter filter) { return portableKernel(shading, filter); }
+namespace {
+
+enum class BlendKind { Off, SrcAlpha, SrcColor };
+enum Sampling { White, Point, Linear };
+
+struct Consts {
+    __m256i zero = _mm256_setzero_si256();
+    __m256i byteMask = _mm256_set1_epi32(0xFF);
+    __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i half = _mm256_set1_epi16(128);
+    __m256i all255 = _mm256_set1_epi16(255);
+    __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256 inv255 = _mm256_set1_ps(static_cast<float>(1.0 / 255.0));
+    __m256 f255 = _mm256_set1_ps(255.0f);
+    __m256 f0 = _mm256_setzero_ps();
+    __m256 f256 = _mm256_set1_ps(256.0f);
+    __m256 limit = _mm256_set1_ps(1073741824.0f);
+    __m256 negLimit = _mm256_set1_ps(-1073741824.0f);
+    // Byte shuffles spreading a pixel's 8-bit weight (low byte of its 32-bit lane) over its four 16-bit
+    // channels: pixels 0, 1 of each 128-bit half (the unpacked "low" pixels), and pixels 2, 3 ("high").
+    __m256i spreadLow = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,  //
+                                         0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+    __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                                          0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    __m256i spreadHigh = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
+                                          8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+};
+
+// fma(dady, y, fma(dadx, x, a0)), as the portable `at`.
+RASTER_INLINE __m256 at(const Plane& p, __m256 fx, __m256 fy) {
+    return _mm256_fmadd_ps(_mm256_set1_ps(p.dady), fy, _mm256_fmadd_ps(_mm256_set1_ps(p.dadx), fx, _mm256_set1_ps(p.a0)));
+}
+
+struct Axis {
+    __m256i i0, i1, weight;
+};
+
+RASTER_INLINE Axis linearAxis(const Consts& k, __m256 c, bool wrap, bool pot, int size, float scaled, float sizeF) {
+    Axis a;
+    const __m256i last = _mm256_set1_epi32(size - 1);
+    if (wrap && !pot) {
+        const __m256 f = _mm256_sub_ps(c, _mm256_floor_ps(c));
+        const __m256i s = _mm256_sub_epi32(
+            _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_mul_ps(f, _mm256_set1_ps(sizeF)), k.f256)), _mm256_set1_epi32(128));
+        a.weight = _mm256_and_si256(s, k.byteMask);
+        __m256i i = _mm256_srai_epi32(s, 8);
+        i = _mm256_blendv_epi8(i, last, _mm256_cmpgt_epi32(k.zero, i));
+        i = _mm256_min_epi32(i, last);
+        a.i0 = i;
+        a.i1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(i, last), _mm256_add_epi32(i, _mm256_set1_epi32(1)));
+        return a;
+    }
+    const __m256 scaledC = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(c, _mm256_set1_ps(scaled)), k.negLimit), k.limit);
+    const __m256i s = _mm256_sub_epi32(_mm256_cvtps_epi32(scaledC), _mm256_set1_epi32(128));
+    a.weight = _mm256_and_si256(s, k.byteMask);
+    const __m256i i = _mm256_srai_epi32(s, 8);
+    const __m256i next = _mm256_add_epi32(i, _mm256_set1_epi32(1));
+    if (wrap) {
+        a.i0 = _mm256_and_si256(i, last);
+        a.i1 = _mm256_and_si256(next, last);
+    } else {
+        a.i0 = _mm256_min_epi32(_mm256_max_epi32(i, k.zero), last);
+        a.i1 = _mm256_min_epi32(_mm256_max_epi32(next, k.zero), last);
+    }
+    return a;
+}
+
+// a + (w (b - a) + 128) >> 8 on 16-bit channels: mulhrs(w, d << 7) is exactly (w d + 128) >> 8.
+RASTER_INLINE __m256i lerp16(__m256i w, __m256i a, __m256i b) {
+    return _mm256_add_epi16(a, _mm256_mulhrs_epi16(w, _mm256_slli_epi16(_mm256_sub_epi16(b, a), 7)));
+}
+
+// Four pixels' texel pairs (64 bits each: left, right) to the horizontal lerp of each pair, as 16-bit channels
+// of pixels (0, 1 | 2, 3).
+RASTER_INLINE __m256i lerpPairs(const Consts& k, __m256i w, __m256i pairs) {
+    const __m256i a = _mm256_unpacklo_epi8(pairs, k.zero);  // pixel 0 (lane 0), pixel 2 (lane 1): left, right
+    const __m256i b = _mm256_unpackhi_epi8(pairs, k.zero);  // pixels 1 and 3
+    return lerp16(w, _mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+}
+
+// Bilinear sample of eight pixels: their texels as 32-bit BGRA words, in pixel order.
+RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, __m256 v) {
+    const Axis x = linearAxis(k, u, s.wrapU, s.potU, s.width, s.scaledWidth, s.widthF);
+    const Axis y = linearAxis(k, v, s.wrapV, s.potV, s.height, s.scaledHeight, s.heightF);
+    const __m256i stride = _mm256_set1_epi32(s.texStride);
+    const __m256i row0 = _mm256_mullo_epi32(y.i0, stride);
+    const __m256i row1 = _mm256_mullo_epi32(y.i1, stride);
+    const int* base = reinterpret_cast<const int*>(s.texels);
+    const __m256i left0 = _mm256_add_epi32(row0, x.i0);
+    const __m256i left1 = _mm256_add_epi32(row1, x.i0);
+    const __m256i adjacent = _mm256_cmpeq_epi32(x.i1, _mm256_add_epi32(x.i0, _mm256_set1_epi32(1)));
+    if (_mm256_movemask_epi8(adjacent) == -1) {
+        // Each pixel's two texels of a row lie side by side (away from the texture's wrapping seam): one
+        // 64-bit load per pixel and row. Halves come out as pixels (0, 1 | 2, 3) and (4, 5 | 6, 7).
+        const long long* pairs = reinterpret_cast<const long long*>(s.texels);
+        const __m256i q00 = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(left0), 4);
+        const __m256i q01 = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(left0, 1), 4);
+        const __m256i q10 = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(left1), 4);
+        const __m256i q11 = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(left1, 1), 4);
+        const __m256i wxA = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(x.weight, 0x50), k.spreadLow);
+        const __m256i wxB = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(x.weight, 0xFA), k.spreadLow);
+        const __m256i wyA = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(y.weight, 0x50), k.spreadLow);
+        const __m256i wyB = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(y.weight, 0xFA), k.spreadLow);
+        const __m256i topA = lerpPairs(k, wxA, q00);
+        const __m256i topB = lerpPairs(k, wxB, q01);
+        const __m256i bottomA = lerpPairs(k, wxA, q10);
+        const __m256i bottomB = lerpPairs(k, wxB, q11);
+        const __m256i mixed = _mm256_packus_epi16(lerp16(wyA, topA, bottomA), lerp16(wyB, topB, bottomB));
+        return _mm256_permute4x64_epi64(mixed, 0xD8);  // pixels (0, 1, 4, 5 | 2, 3, 6, 7) back in order
+    }
+    const __m256i p00 = _mm256_i32gather_epi32(base, left0, 4);
+    const __m256i p01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(row0, x.i1), 4);
+    const __m256i p10 = _mm256_i32gather_epi32(base, left1, 4);
+    const __m256i p11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(row1, x.i1), 4);
+    const __m256i wxLow = _mm256_shuffle_epi8(x.weight, k.spreadLow);
+    const __m256i wxHigh = _mm256_shuffle_epi8(x.weight, k.spreadHigh);
+    const __m256i wyLow = _mm256_shuffle_epi8(y.weight, k.spreadLow);
+    const __m256i wyHigh = _mm256_shuffle_epi8(y.weight, k.spreadHigh);
+    const __m256i topLow = lerp16(wxLow, _mm256_unpacklo_epi8(p00, k.zero), _mm256_unpacklo_epi8(p01, k.zero));
+    const __m256i topHigh = lerp16(wxHigh, _mm256_unpackhi_epi8(p00, k.zero), _mm256_unpackhi_epi8(p01, k.zero));
+    const __m256i bottomLow = lerp16(wxLow, _mm256_unpacklo_epi8(p10, k.zero), _mm256_unpacklo_epi8(p11, k.zero));
+    const __m256i bottomHigh = lerp16(wxHigh, _mm256_unpackhi_epi8(p10, k.zero), _mm256_unpackhi_epi8(p11, k.zero));
+    return _mm256_packus_epi16(lerp16(wyLow, topLow, bottomLow), lerp16(wyHigh, topHigh, bottomHigh));
+}
+
+RASTER_INLINE __m256i pointAxis(const Consts& k, __m256 c, bool wrap, bool pot, int size, float scaled, float sizeF) {
+    const __m256i last = _mm256_set1_epi32(size - 1);
+    if (wrap && !pot) {
+        const __m256 f = _mm256_sub_ps(c, _mm256_floor_ps(c));
+        return _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(f, _mm256_set1_ps(sizeF))), k.zero), last);
+    }
+    const __m256 scaledC = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(c, _mm256_set1_ps(scaled)), k.negLimit), k.limit);
+    const __m256i i = _mm256_srai_epi32(_mm256_cvtps_epi32(scaledC), 8);
+    return wrap ? _mm256_and_si256(i, last) : _mm256_min_epi32(_mm256_max_epi32(i, k.zero), last);
+}
+
+// Point sample of eight pixels: their texels as 32-bit BGRA words, in pixel order.
+RASTER_INLINE __m256i samplePoint(const Consts& k, const Shading& s, __m256 u, __m256 v) {
+    const __m256i x = pointAxis(k, u, s.wrapU, s.potU, s.width, s.scaledWidth, s.widthF);
+    const __m256i y = pointAxis(k, v, s.wrapV, s.potV, s.height, s.scaledHeight, s.heightF);
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(s.texStride)), x);
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(s.texels), index, 4);
+}
+
+RASTER_INLINE __m256i channelOf(const Consts& k, __m256i words, int c) {
+    return _mm256_and_si256(_mm256_srli_epi32(words, 8 * c), k.byteMask);
+}
+
+// Scaled by 255 and rounded; saturated to 0..255 by packChannels.
+RASTER_INLINE __m256i toUnorm(const Consts& k, __m256 x) { return _mm256_cvtps_epi32(_mm256_mul_ps(x, k.f255)); }
+
+// Four channels (32-bit, any value) to eight BGRA words, each channel saturated to 0..255 (INT_MIN to 0).
+RASTER_INLINE __m256i packChannels(const Consts& k, __m256i b, __m256i g, __m256i r, __m256i a) {
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, a));
+    return _mm256_shuffle_epi8(bytes, k.interleave);  // b0..b3 g0..g3 r0..r3 a0..a3 to b0 g0 r0 a0 ...
+}
+
+// x * y / 255 rounded, on 16-bit channels of 8-bit values (the product fits in 16 bits).
+RASTER_INLINE __m256i mul8(const Consts& k, __m256i x, __m256i y) {
+    const __m256i p = _mm256_mullo_epi16(x, y);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(p, _mm256_srli_epi16(p, 8)), k.half), 8);
+}
+
+template <BlendKind B>
+RASTER_INLINE __m256i blendHalf(const Consts& k, __m256i s, __m256i d) {
+    // The source factor: its alpha in all four channels, or each channel itself.
+    __m256i f = s;
+    if constexpr (B == BlendKind::SrcAlpha) f = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    return _mm256_add_epi16(mul8(k, s, f), mul8(k, d, _mm256_sub_epi16(k.all255, f)));
+}
+
+template <BlendKind B>
+RASTER_INLINE __m256i blend(const Consts& k, __m256i source, __m256i target) {
+    const __m256i low = blendHalf<B>(k, _mm256_unpacklo_epi8(source, k.zero), _mm256_unpacklo_epi8(target, k.zero));
+    const __m256i high = blendHalf<B>(k, _mm256_unpackhi_epi8(source, k.zero), _mm256_unpackhi_epi8(target, k.zero));
+    return _mm256_packus_epi16(low, high);  // saturates the sums at 255
+}
+
+// The texels of the eight pixels from x on, of row fy (all 255 without a texture).
+template <Sampling S>
+RASTER_INLINE __m256i texelsAt(const Consts& k, const Shading& sh, const Planes& p, int x, __m256 fy) {
+    if constexpr (S == White) {
+        return _mm256_set1_epi32(-1);
+    } else {
+        const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
+        if constexpr (S == Linear) return sampleLinear(k, sh, at(p.u, fx, fy), at(p.v, fx, fy));
+        return samplePoint(k, sh, at(p.u, fx, fy), at(p.v, fx, fy));
+    }
+}
+
+// Args: which arguments are the texture (bit 0: the first, bit 1: the second), fixed for the states the player
+// draws most, or -1: read from the shading.
+template <Sampling S, ColorOp Op, BlendKind B, int Args = -1>
+void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count) {
+    const Consts k;
+    const bool arg1Texture = Args < 0 ? sh.arg1 == ColorArg::Texture : (Args & 1) != 0;
+    const bool arg2Texture = Args < 0 ? sh.arg2 == ColorArg::Texture : (Args & 2) != 0;
+    for (int i = 0; i < count; ++i) {
+        const Span& span = spans[i];
+        const __m256 fy = _mm256_set1_ps(static_cast<float>(span.y));
+        std::uint32_t* row = sh.target + static_cast<std::ptrdiff_t>(span.y) * sh.stride;
+        // The texels of the next eight pixels are fetched before these are shaded, so that the gathers'
+        // latency overlaps the colour and blend arithmetic.
+        __m256i next = texelsAt<S>(k, sh, p, span.x0, fy);
+        for (int x = span.x0; x < span.x1; x += 8) {
+            const __m256i texel = next;
+            if (x + 8 < span.x1) next = texelsAt<S>(k, sh, p, x + 8, fy);
+            const int n = span.x1 - x;
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), k.lanes);
+            const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
+            // Blending by the texture's alpha, a texel of alpha 0 leaves the target as it is (x * 0 / 255 is 0
+            // and x * 255 / 255 is x): eight of them need no more work. The brush's corners are such.
+            if constexpr (S != White && B == BlendKind::SrcAlpha && Op != ColorOp::Disable) {
+                if (_mm256_testz_si256(texel, k.alphaMask)) continue;
+            }
+
+            __m256i out;
+            if constexpr (Op == ColorOp::Disable) {
+                out = packChannels(k, toUnorm(k, at(p.color[0], fx, fy)), toUnorm(k, at(p.color[1], fx, fy)),
+                                   toUnorm(k, at(p.color[2], fx, fy)), toUnorm(k, at(p.color[3], fx, fy)));
+            } else {
+                const __m256 diffuseAlpha = Op == ColorOp::BlendDiffuseAlpha ? at(p.color[3], fx, fy) : k.f0;
+                __m256i channel[3];
+                for (int c = 0; c < 3; ++c) {
+                    const __m256 tf = _mm256_mul_ps(_mm256_cvtepi32_ps(channelOf(k, texel, c)), k.inv255);
+                    __m256 d = k.f0;
+                    if (!arg1Texture || !arg2Texture) d = at(p.color[c], fx, fy);
+                    const __m256 a1 = arg1Texture ? tf : d;
+                    const __m256 a2 = arg2Texture ? tf : d;
+                    __m256 r;
+                    if constexpr (Op == ColorOp::Modulate)
+                        r = _mm256_mul_ps(a1, a2);
+                    else if constexpr (Op == ColorOp::BlendDiffuseAlpha)
+                        r = _mm256_add_ps(a2, _mm256_mul_ps(diffuseAlpha, _mm256_sub_ps(a1, a2)));
+                    else if constexpr (Op == ColorOp::SelectArg1)
+                        r = a1;
+                    else
+                        r = a2;
+                    channel[c] = toUnorm(k, r);
+                }
+                // The alpha is the texture's.
+                out = packChannels(k, channel[0], channel[1], channel[2], _mm256_srli_epi32(texel, 24));
+            }
+            int* target = reinterpret_cast<int*>(row + x);
+            if constexpr (B != BlendKind::Off) out = blend<B>(k, out, _mm256_maskload_epi32(target, mask));
+            if (n >= 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), out);
+            else
+                _mm256_maskstore_epi32(target, mask, out);
+        }
+    }
+}
+
+template <Sampling S>
+SpanKernel favourite(const Shading& s) {
+    // The painting, compositing, paper and present states, with their arguments built in.
+    if (S != Linear) return nullptr;
+    const bool blendOff = !s.blend;
+    const bool srcAlpha = s.blend && s.src == BlendFactor::SrcAlpha && s.dest == BlendFactor::InvSrcAlpha;
+    const bool srcColor = s.blend && s.src == BlendFactor::SrcColor && s.dest == BlendFactor::InvSrcColor;
+    const int args = (s.arg1 == ColorArg::Texture ? 1 : 0) | (s.arg2 == ColorArg::Texture ? 2 : 0);
+    if (s.op == ColorOp::BlendDiffuseAlpha && args == 2 && srcAlpha)
+        return shadeSpans<Linear, ColorOp::BlendDiffuseAlpha, BlendKind::SrcAlpha, 2>;
+    if (s.op == ColorOp::Modulate && args == 1 && srcColor) return shadeSpans<Linear, ColorOp::Modulate, BlendKind::SrcColor, 1>;
+    if (s.op == ColorOp::Modulate && args == 1 && blendOff) return shadeSpans<Linear, ColorOp::Modulate, BlendKind::Off, 1>;
+    if (s.op == ColorOp::SelectArg1 && (args & 1) && blendOff) return shadeSpans<Linear, ColorOp::SelectArg1, BlendKind::Off, 1>;
+    return nullptr;
+}
+
+template <Sampling S, ColorOp Op>
+SpanKernel forBlend(const Shading& s) {
+    if (SpanKernel best = favourite<S>(s)) return best;
+    if (!s.blend) return shadeSpans<S, Op, BlendKind::Off>;
+    if (s.src == BlendFactor::SrcAlpha && s.dest == BlendFactor::InvSrcAlpha) return shadeSpans<S, Op, BlendKind::SrcAlpha>;
+    if (s.src == BlendFactor::SrcColor && s.dest == BlendFactor::InvSrcColor) return shadeSpans<S, Op, BlendKind::SrcColor>;
+    return nullptr;
+}
+
+template <Sampling S>
+SpanKernel forOp(const Shading& s) {
+    switch (s.op) {
+        case ColorOp::Modulate: return forBlend<S, ColorOp::Modulate>(s);
+        case ColorOp::BlendDiffuseAlpha: return forBlend<S, ColorOp::BlendDiffuseAlpha>(s);
+        case ColorOp::SelectArg1: return forBlend<S, ColorOp::SelectArg1>(s);
+        case ColorOp::SelectArg2: return forBlend<S, ColorOp::SelectArg2>(s);
+        default: return forBlend<S, ColorOp::Disable>(s);
+    }
+}
+
+}  // namespace
+
+SpanKernel avx2Kernel(const Shading& shading, Filter filter) {
+    SpanKernel kernel = !shading.textured ? forOp<White>(shading)
+                        : filter == Filter::Linear ? forOp<Linear>(shading)
+                                                   : forOp<Point>(shading);
+    return kernel ? kernel : portableKernel(shading, filter);
+}
 
 }  // namespace raster::detail
+
+#else
+
+namespace raster::detail {
+
+// Built without AVX2: there is no such path.
+SpanKernel avx2Kernel(const Shading&, Filter) { return nullptr; }
+
+}  // namespace raster::detail
+
+#endif

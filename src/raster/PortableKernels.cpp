@@ -2,6 +2,7 @@
 // Every rounding below is deliberate (it is the GL software rasteriser's); change one here and in
 // Avx2Kernels.cpp together.
 
+#include <climits>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -26,6 +27,15 @@ inline int roundToInt(float x) {
 #endif
 }
 
+// Toward zero (NaN and overflow give INT_MIN, as the SIMD conversion does).
+inline int truncateToInt(float x) {
+#if defined(__SSE2__)
+    return _mm_cvttss_si32(_mm_set_ss(x));
+#else
+    return std::isfinite(x) && std::fabs(x) < 2147483648.0f ? static_cast<int>(x) : INT_MIN;
+#endif
+}
+
 // As the SIMD min and max: when `a` is NaN the result is `b`.
 inline float maxF(float a, float b) { return a > b ? a : b; }
 inline float minF(float a, float b) { return a < b ? a : b; }
@@ -34,8 +44,9 @@ inline int clampI(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v
 // a + (b - a) * w / 256, rounded: the 8-bit lerp of bilinear filtering, w in 0..255.
 inline int lerp8(int w, int a, int b) { return a + ((w * (b - a) + 128) >> 8); }
 
-// A normalised colour to 8 bits: clamped, scaled by 255, rounded to nearest even.
-inline int toUnorm(float x) { return roundToInt(minF(maxF(x, 0.0f), 1.0f) * 255.0f); }
+// A normalised colour to 8 bits: scaled by 255, rounded to nearest even, saturated (NaN and overflow, which
+// the conversion gives as INT_MIN, to 0). For every colour below 8 million this is GL's clamp-then-scale.
+inline int toUnorm(float x) { return clampI(roundToInt(x * 255.0f), 0, 255); }
 
 inline int channel(std::uint32_t word, int c) { return static_cast<int>((word >> (8 * c)) & 0xFFu); }
 
@@ -74,8 +85,7 @@ inline Axis linearAxis(float c, bool wrap, bool pot, int size, float scaled, flo
 inline int pointAxis(float c, bool wrap, bool pot, int size, float scaled, float sizeF) {
     if (wrap && !pot) {
         const float f = c - std::floor(c);
-        const int i = static_cast<int>(f * sizeF);
-        return i > size - 1 ? size - 1 : i;
+        return clampI(truncateToInt(f * sizeF), 0, size - 1);
     }
     const int i = roundToInt(minF(maxF(c * scaled, -kCoordinateLimit), kCoordinateLimit)) >> 8;
     return wrap ? i & (size - 1) : clampI(i, 0, size - 1);

@@ -48,6 +48,18 @@ void drawQuads(const Target& target, const DrawState& state, const Quad* quads, 
     drawQuads(target, state, quads, count, Rect{0, 0, target.width, target.height}, simd);
 }
 
+void drawTriangles(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
+                   const Rect& clip, Simd simd) {
+    detail::RowSet rows;
+    rows.clip = detail::clipToTarget(target, clip);
+    detail::drawRows(target, state, triangles, count, rows, simd);
+}
+
+void drawTriangles(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
+                   Simd simd) {
+    drawTriangles(target, state, triangles, count, Rect{0, 0, target.width, target.height}, simd);
+}
+
 void fill(const Target& target, std::uint32_t color, const Rect& clip) {
     detail::RowSet rows;
     rows.clip = detail::clipToTarget(target, clip);
@@ -96,53 +108,80 @@ Shading resolve(const Target& target, const DrawState& state) {
     return s;
 }
 
+namespace {
+
+// One draw's shading and kernels, and the triangle being drawn: shared by quads and triangles.
+class Drawer {
+public:
+    Drawer(const Target& target, const DrawState& state, const RowSet& rows, Simd simd)
+        : shading_(resolve(target, state)), state_(state), rows_(rows) {
+        const bool avx2 = simd == Simd::Avx2 && simdAvailable(Simd::Avx2);
+        linear_ = avx2 ? avx2Kernel(shading_, Filter::Linear) : portableKernel(shading_, Filter::Linear);
+        point_ = avx2 ? avx2Kernel(shading_, Filter::Point) : portableKernel(shading_, Filter::Point);
+    }
+
+    // False when no row the pass owns lies between `top` and `bottom` (NaN corners too): nothing to set up.
+    bool mayCover(float top, float bottom) const {
+        if (!(bottom >= static_cast<float>(rows_.clip.y0) - 1.0f && top <= static_cast<float>(rows_.clip.y1) + 1.0f))
+            return false;
+        if (rows_.bandPeriod == 1) return true;
+        const int first = std::max(rows_.clip.y0, static_cast<int>(std::floor(top)));
+        const int b = first / rows_.bandHeight;
+        const int ahead = ((rows_.band - b % rows_.bandPeriod) + rows_.bandPeriod) % rows_.bandPeriod;
+        const int owned = ahead == 0 ? first : (b + ahead) * rows_.bandHeight;
+        return static_cast<float>(owned) <= bottom;
+    }
+
+    void draw(const FloatVertex& a, const FloatVertex& b, const FloatVertex& c) {
+        if (!triangle_.setUp(a, b, c, rows_.clip)) return;
+        SpanKernel kernel = linear_;
+        if (shading_.textured) {
+            const Filter filter = state_.minFilter == state_.magFilter ? state_.minFilter
+                                  : triangle_.minified(shading_.width, shading_.height) ? state_.minFilter
+                                                                                         : state_.magFilter;
+            kernel = filter == Filter::Linear ? linear_ : point_;
+        }
+        int row = triangle_.firstRow();
+        while (row < triangle_.endRow()) {
+            const int n = triangle_.spans(rows_, &row, spans_, kSpanCapacity);
+            if (n > 0) kernel(shading_, triangle_.planes(), spans_, n);
+        }
+    }
+
+private:
+    Shading shading_;
+    const DrawState& state_;
+    const RowSet& rows_;
+    SpanKernel linear_ = nullptr, point_ = nullptr;
+    Triangle triangle_;
+    Span spans_[kSpanCapacity];
+};
+
+}  // namespace
+
 void drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, const RowSet& rows,
               Simd simd) {
     if (!target.pixels || !quads || rows.clip.x0 >= rows.clip.x1 || rows.clip.y0 >= rows.clip.y1) return;
-    const Shading shading = resolve(target, state);
-    SpanKernel linear = nullptr, point = nullptr;
-    if (simd == Simd::Avx2 && simdAvailable(Simd::Avx2)) {
-        linear = avx2Kernel(shading, Filter::Linear);
-        point = avx2Kernel(shading, Filter::Point);
-    } else {
-        linear = portableKernel(shading, Filter::Linear);
-        point = portableKernel(shading, Filter::Point);
-    }
-    const bool oneFilter = state.minFilter == state.magFilter;
-    const float clipTop = static_cast<float>(rows.clip.y0) - 1.0f;
-    const float clipBottom = static_cast<float>(rows.clip.y1) + 1.0f;
-
-    Span spans[kSpanCapacity];
-    Triangle triangle;
-    static constexpr int kCorners[2][3] = {{0, 1, 2}, {2, 1, 3}};
+    Drawer drawer(target, state, rows, simd);
     for (std::size_t q = 0; q < count; ++q) {
         const Vertex* c = quads[q].corner;
         const float top = std::min(std::min(c[0].y, c[1].y), std::min(c[2].y, c[3].y));
         const float bottom = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
-        if (!(bottom >= clipTop && top <= clipBottom)) continue;  // NaN corners are dropped here too
-        if (rows.bandPeriod > 1) {
-            // A quad that lies wholly in bands of other passes costs no set-up.
-            const int first = std::max(rows.clip.y0, static_cast<int>(std::floor(top)));
-            const int b = first / rows.bandHeight;
-            const int ahead = ((rows.band - b % rows.bandPeriod) + rows.bandPeriod) % rows.bandPeriod;
-            const int owned = ahead == 0 ? first : (b + ahead) * rows.bandHeight;
-            if (static_cast<float>(owned) > bottom) continue;
-        }
-        for (const auto& corners : kCorners) {
-            if (!triangle.setUp(c[corners[0]], c[corners[1]], c[corners[2]], rows.clip)) continue;
-            SpanKernel kernel = linear;
-            if (shading.textured) {
-                const Filter filter = oneFilter ? state.minFilter
-                                                : (triangle.minified(shading.width, shading.height) ? state.minFilter
-                                                                                                    : state.magFilter);
-                kernel = filter == Filter::Linear ? linear : point;
-            }
-            int row = triangle.firstRow();
-            while (row < triangle.endRow()) {
-                const int n = triangle.spans(rows, &row, spans, kSpanCapacity);
-                if (n > 0) kernel(shading, triangle.planes(), spans, n);
-            }
-        }
+        if (!drawer.mayCover(top, bottom)) continue;
+        const FloatVertex v[4] = {toFloatVertex(c[0]), toFloatVertex(c[1]), toFloatVertex(c[2]), toFloatVertex(c[3])};
+        drawer.draw(v[0], v[1], v[2]);
+        drawer.draw(v[2], v[1], v[3]);
+    }
+}
+
+void drawRows(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
+              const RowSet& rows, Simd simd) {
+    if (!target.pixels || !triangles || rows.clip.x0 >= rows.clip.x1 || rows.clip.y0 >= rows.clip.y1) return;
+    Drawer drawer(target, state, rows, simd);
+    for (std::size_t t = 0; t < count; ++t) {
+        const FloatVertex* c = triangles[t].corner;
+        if (!drawer.mayCover(std::min({c[0].y, c[1].y, c[2].y}), std::max({c[0].y, c[1].y, c[2].y}))) continue;
+        drawer.draw(c[0], c[1], c[2]);
     }
 }
 

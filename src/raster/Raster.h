@@ -33,8 +33,10 @@
 //     saturated; for the alpha channel the colour factors take the source alpha.
 //   - Quads are affine: positions are final pixel positions (no w, no perspective, no depth). A caller that has
 //     clip-space corners (-1..1, y up) lands on GL's pixels with x = fma(xc, W/2, W/2), y = fma(-yc, H/2, H/2).
-//   - A triangle that crosses the target's edge is not cut at the edge as GL cuts it, so a pixel along its
-//     other edges can differ now and then (the brush's edges are transparent, so stamps do not show it).
+//   - A triangle that crosses the target's edge is drawn whole (only the pixels inside are touched). GL cuts
+//     such a triangle at the edge first, which moves its other edges and planes by a rounding: a caller that
+//     wants GL's pixels there too cuts it the same way and draws the pieces as FloatTriangles (the CPU device
+//     does, with gfx::clipTriangle).
 //
 // Results are deterministic: the same pixels on every run, for any thread count, and on the portable path and
 // the AVX2 path alike (the AVX2 path is chosen at run time where the CPU has it).
@@ -111,6 +113,20 @@ struct Quad {
     Vertex corner[4];
 };
 
+// A triangle corner whose colour channels are floats from 0 to 1 (blue, green, red, alpha), for corners whose
+// colours fall between 8-bit levels: those a GL-style clipper makes when it cuts a triangle at the target's edge.
+// A colour word c gives the same pixels as channels c / 255 (as 8-bit level times the float nearest 1/255).
+struct FloatVertex {
+    float x = 0.0f, y = 0.0f;
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float u = 0.0f, v = 0.0f;
+};
+
+// One triangle, drawn with the same coverage rule and interpolation as each half of a Quad.
+struct FloatTriangle {
+    FloatVertex corner[3];
+};
+
 // A rectangle of pixels, half-open: x0 <= x < x1, y0 <= y < y1.
 struct Rect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -129,6 +145,11 @@ void drawQuads(const Target& target, const DrawState& state, const Quad* quads, 
 // The same over the whole target.
 void drawQuads(const Target& target, const DrawState& state, const Quad* quads, std::size_t count,
                Simd simd = bestSimd());
+// Draws triangles in order, the same way.
+void drawTriangles(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
+                   const Rect& clip, Simd simd = bestSimd());
+void drawTriangles(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
+                   Simd simd = bestSimd());
 // Sets every pixel inside `clip` (and the target) to `color`.
 void fill(const Target& target, std::uint32_t color, const Rect& clip);
 void fill(const Target& target, std::uint32_t color);

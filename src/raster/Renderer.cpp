@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -15,9 +16,9 @@ namespace raster {
 
 namespace {
 
-constexpr std::uint64_t kJobs = 1024;        // queued jobs at most
-constexpr std::uint64_t kQuads = 1u << 15;   // queued quads at most (2.5 MB)
-constexpr std::size_t kChunk = kQuads / 8;   // a long draw is queued in pieces, so workers start early
+constexpr std::uint64_t kJobs = 1024;             // queued jobs at most
+constexpr std::uint64_t kRingBytes = 3u << 20;    // queued quads and triangles at most (about 39,000 quads)
+constexpr std::size_t kChunkBytes = kRingBytes / 8;  // a long draw is queued in pieces, so workers start early
 constexpr std::uint64_t kStop = ~std::uint64_t{0};
 constexpr int kSpins = 2000;                 // ~50 us of polling before a worker sleeps
 
@@ -38,11 +39,11 @@ bool contains(const void* const* set, int count, const void* p) {
 }  // namespace
 
 struct Renderer::Job {
-    bool fill = false;
+    enum class Kind : std::uint8_t { Quads, Triangles, Fill } kind = Kind::Quads;
     bool barrier = false;  // wait for every earlier job first
     Target target;
     DrawState state;
-    std::uint64_t firstQuad = 0;
+    std::uint64_t firstByte = 0;  // of the primitives in the ring
     std::size_t count = 0;
     std::uint32_t color = 0;
     Rect clip;
@@ -65,7 +66,7 @@ unsigned Renderer::availableCpus() {
 }
 
 Renderer::Renderer(unsigned threads, Simd simd)
-    : simd_(simdAvailable(simd) ? simd : Simd::Portable), jobs_(kJobs), quads_(new Quad[kQuads]) {
+    : simd_(simdAvailable(simd) ? simd : Simd::Portable), jobs_(kJobs), ring_(new unsigned char[kRingBytes]) {
     const unsigned count = std::clamp(threads == 0 ? availableCpus() : threads, 1u, 256u);
     workers_.reserve(count);
     for (unsigned i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>());
@@ -103,14 +104,26 @@ void Renderer::finish() { waitForDone(published_.load(std::memory_order_relaxed)
 
 bool Renderer::idle() const { return slowestDone() == published_.load(std::memory_order_relaxed); }
 
-void Renderer::draw(const Target& target, const DrawState& state, const Quad* quads, std::size_t count) {
-    if (!target.pixels || target.width <= 0 || target.height <= 0 || !quads) return;
-    for (std::size_t first = 0; first < count; first += kChunk) {
+template <class Primitive>
+void Renderer::queue(const Target& target, const DrawState& state, const Primitive* primitives, std::size_t count) {
+    if (!target.pixels || target.width <= 0 || target.height <= 0 || !primitives) return;
+    constexpr std::size_t chunk = kChunkBytes / sizeof(Primitive);
+    for (std::size_t first = 0; first < count; first += chunk) {
         Job job;
+        job.kind = std::is_same_v<Primitive, Quad> ? Job::Kind::Quads : Job::Kind::Triangles;
         job.target = target;
         job.state = state;
-        submit(job, quads + first, std::min(kChunk, count - first));
+        job.count = std::min(chunk, count - first);
+        submit(job, primitives + first, job.count * sizeof(Primitive));
     }
+}
+
+void Renderer::draw(const Target& target, const DrawState& state, const Quad* quads, std::size_t count) {
+    queue(target, state, quads, count);
+}
+
+void Renderer::draw(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count) {
+    queue(target, state, triangles, count);
 }
 
 void Renderer::fill(const Target& target, std::uint32_t color) {
@@ -120,7 +133,7 @@ void Renderer::fill(const Target& target, std::uint32_t color) {
 void Renderer::fill(const Target& target, std::uint32_t color, const Rect& clip) {
     if (!target.pixels || target.width <= 0 || target.height <= 0) return;
     Job job;
-    job.fill = true;
+    job.kind = Job::Kind::Fill;
     job.target = target;
     job.color = color;
     job.clip = clip;
@@ -129,7 +142,7 @@ void Renderer::fill(const Target& target, std::uint32_t color, const Rect& clip)
 
 void Renderer::markHazards(Job& job) {
     const void* writes = job.target.pixels;
-    const void* reads = job.fill ? nullptr : job.state.texture.pixels;
+    const void* reads = job.kind == Job::Kind::Fill ? nullptr : job.state.texture.pixels;
     job.barrier = (reads && contains(written_, writtenCount_, reads)) || contains(sampled_, sampledCount_, writes) ||
                   (!contains(written_, writtenCount_, writes) && writtenCount_ == kTracked) ||
                   (reads && !contains(sampled_, sampledCount_, reads) && sampledCount_ == kTracked);
@@ -138,30 +151,29 @@ void Renderer::markHazards(Job& job) {
     if (reads && !contains(sampled_, sampledCount_, reads)) sampled_[sampledCount_++] = reads;
 }
 
-void Renderer::submit(const Job& prototype, const Quad* quads, std::size_t count) {
+void Renderer::submit(const Job& prototype, const void* primitives, std::size_t bytes) {
     const std::uint64_t index = published_.load(std::memory_order_relaxed);
     // A free job slot: the job that used it last is done everywhere.
     if (index >= kJobs && slowestDone() <= index - kJobs) waitForDone(index - kJobs + 1);
 
     Job job = prototype;
-    if (count > 0) {
-        std::uint64_t position = quadHead_ % kQuads;
-        if (position + count > kQuads) {  // not at the ring's end: start again at its beginning
-            quadHead_ += kQuads - position;
+    if (bytes > 0) {
+        std::uint64_t position = ringHead_ % kRingBytes;
+        if (position + bytes > kRingBytes) {  // not at the ring's end: start again at its beginning
+            ringHead_ += kRingBytes - position;
             position = 0;
         }
-        // Room: the quads of the oldest unfinished job onwards are still being read.
+        // Room: the primitives of the oldest unfinished job onwards are still being read.
         for (;;) {
             const std::uint64_t done = slowestDone();
-            const std::uint64_t inUse = done < index ? jobs_[done % kJobs].firstQuad : quadHead_;
-            if (quadHead_ + count - inUse <= kQuads) break;
+            const std::uint64_t inUse = done < index ? jobs_[done % kJobs].firstByte : ringHead_;
+            if (ringHead_ + bytes - inUse <= kRingBytes) break;
             waitForDone(done + 1);
         }
-        std::memcpy(static_cast<void*>(&quads_[position]), quads, count * sizeof(Quad));
+        std::memcpy(&ring_[position], primitives, bytes);
     }
-    job.firstQuad = quadHead_;
-    job.count = count;
-    quadHead_ += count;
+    job.firstByte = ringHead_;
+    ringHead_ += (bytes + 15) & ~std::uint64_t{15};  // 16-byte aligned primitives
     markHazards(job);
     jobs_[index % kJobs] = job;
     published_.store(index + 1, std::memory_order_release);
@@ -196,12 +208,17 @@ void Renderer::work(unsigned index) {
                 }
             }
         }
-        if (job.fill) {
+        const unsigned char* primitives = &ring_[job.firstByte % kRingBytes];
+        if (job.kind == Job::Kind::Fill) {
             rows.clip = detail::clipToTarget(job.target, job.clip);
             detail::fillRows(job.target, job.color, rows);
         } else {
             rows.clip = detail::clipToTarget(job.target, Rect{0, 0, job.target.width, job.target.height});
-            detail::drawRows(job.target, job.state, &quads_[job.firstQuad % kQuads], job.count, rows, simd_);
+            if (job.kind == Job::Kind::Quads)
+                detail::drawRows(job.target, job.state, reinterpret_cast<const Quad*>(primitives), job.count, rows, simd_);
+            else
+                detail::drawRows(job.target, job.state, reinterpret_cast<const FloatTriangle*>(primitives), job.count,
+                                 rows, simd_);
         }
         self.done.store(next + 1, std::memory_order_release);
         self.done.notify_all();

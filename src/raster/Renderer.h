@@ -50,6 +50,8 @@ public:
 
     // Queues drawing `count` quads (copied) into `target` with `state`.
     void draw(const Target& target, const DrawState& state, const Quad* quads, std::size_t count);
+    // The same for triangles.
+    void draw(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count);
     // Queues setting every pixel of the target (or of `clip` within it) to `color`.
     void fill(const Target& target, std::uint32_t color);
     void fill(const Target& target, std::uint32_t color, const Rect& clip);
@@ -65,7 +67,9 @@ private:
     struct Job;
     struct Worker;
 
-    void submit(const Job& job, const Quad* quads, std::size_t count);
+    void submit(const Job& job, const void* primitives, std::size_t bytes);
+    template <class Primitive>
+    void queue(const Target& target, const DrawState& state, const Primitive* primitives, std::size_t count);
     void markHazards(Job& job);
     std::uint64_t slowestDone() const;
     void waitForDone(std::uint64_t jobs);
@@ -73,10 +77,10 @@ private:
 
     Simd simd_;
     std::vector<Job> jobs_;
-    std::unique_ptr<Quad[]> quads_;
+    std::unique_ptr<unsigned char[]> ring_;  // queued quads and triangles
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<std::uint64_t> published_{0};
-    std::uint64_t quadHead_ = 0;  // quads ever written (positions in the ring are modulo its size)
+    std::uint64_t ringHead_ = 0;  // bytes ever written (positions in the ring are modulo its size)
 
     // Images written and images sampled since the last draw that waited for everything.
     static constexpr int kTracked = 8;

@@ -50,6 +50,8 @@ namespace raster::detail {
 // Draws the quads in order into the rows `rows` owns (the Renderer's bands use it; drawQuads is one band).
 void drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, const RowSet& rows,
               Simd simd);
+void drawRows(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
+              const RowSet& rows, Simd simd);
 void fillRows(const Target& target, std::uint32_t color, const RowSet& rows);
 // The target's rectangle cut down to `clip`.
 Rect clipToTarget(const Target& target, const Rect& clip);

@@ -23,7 +23,7 @@ std::int64_t snap(float coordinate) {
     return std::llrint(static_cast<double>((coordinate - 0.5f) * 256.0f));
 }
 
-bool usable(const Vertex& v) {
+bool usable(const FloatVertex& v) {
     return std::fabs(v.x) <= kMaxCoordinate && std::fabs(v.y) <= kMaxCoordinate;  // false for NaN too
 }
 
@@ -38,9 +38,17 @@ Plane plane(float a0, float a1, float a2, float dx01o, float dy01o, float dx20o,
     return p;
 }
 
-float channel(std::uint32_t color, int c) { return static_cast<float>((color >> (8 * c)) & 0xFFu) * kInv255; }
-
 }  // namespace
+
+FloatVertex toFloatVertex(const Vertex& v) {
+    FloatVertex f;
+    f.x = v.x;
+    f.y = v.y;
+    for (int c = 0; c < 4; ++c) f.color[c] = static_cast<float>((v.color >> (8 * c)) & 0xFFu) * kInv255;
+    f.u = v.u;
+    f.v = v.v;
+    return f;
+}
 
 void Triangle::Edge::start() {
     if (k != 0) {
@@ -65,9 +73,9 @@ void Triangle::Edge::next() {
     }
 }
 
-bool Triangle::setUp(const Vertex& a, const Vertex& b, const Vertex& c, const Rect& clip) {
+bool Triangle::setUp(const FloatVertex& a, const FloatVertex& b, const FloatVertex& c, const Rect& clip) {
     if (!usable(a) || !usable(b) || !usable(c)) return false;
-    const Vertex* v[3] = {&a, &b, &c};
+    const FloatVertex* v[3] = {&a, &b, &c};
     std::int64_t x[3], y[3];
     for (int i = 0; i < 3; ++i) {
         x[i] = snap(v[i]->x);
@@ -99,7 +107,7 @@ bool Triangle::setUp(const Vertex& a, const Vertex& b, const Vertex& c, const Re
     endRow_ = static_cast<int>(y1);
 
     for (int i = 0; i < 3; ++i) {
-        v_[i] = v[i];
+        v_[i] = *v[i];
         x_[i] = x[i];
         y_[i] = y[i];
     }
@@ -172,9 +180,9 @@ int Triangle::spans(const RowSet& rows, int* row, Span* out, int capacity) {
 const Planes& Triangle::planes() {
     if (planesDone_) return planes_;
     planesDone_ = true;
-    const Vertex& p0 = *v_[0];
-    const Vertex& p1 = *v_[1];
-    const Vertex& p2 = *v_[2];
+    const FloatVertex& p0 = v_[0];
+    const FloatVertex& p1 = v_[1];
+    const FloatVertex& p2 = v_[2];
     const float dx01 = p0.x - p1.x, dy01 = p0.y - p1.y;
     const float dx20 = p2.x - p0.x, dy20 = p2.y - p0.y;
     const float e = dx01 * dy20;
@@ -184,7 +192,7 @@ const Planes& Triangle::planes() {
         // Too thin to tell apart in floats, though it covers samples: the first corner's values throughout.
         planes_.u = Plane{p0.u, 0.0f, 0.0f};
         planes_.v = Plane{p0.v, 0.0f, 0.0f};
-        for (int c = 0; c < 4; ++c) planes_.color[c] = Plane{channel(p0.color, c), 0.0f, 0.0f};
+        for (int c = 0; c < 4; ++c) planes_.color[c] = Plane{p0.color[c], 0.0f, 0.0f};
         return planes_;
     }
     const float dx20o = dx20 * ooa, dy20o = dy20 * ooa, dx01o = dx01 * ooa, dy01o = dy01 * ooa;
@@ -192,8 +200,7 @@ const Planes& Triangle::planes() {
     planes_.u = plane(p0.u, p1.u, p2.u, dx01o, dy01o, dx20o, dy20o, x0c, y0c);
     planes_.v = plane(p0.v, p1.v, p2.v, dx01o, dy01o, dx20o, dy20o, x0c, y0c);
     for (int c = 0; c < 4; ++c)
-        planes_.color[c] = plane(channel(p0.color, c), channel(p1.color, c), channel(p2.color, c), dx01o, dy01o,
-                                 dx20o, dy20o, x0c, y0c);
+        planes_.color[c] = plane(p0.color[c], p1.color[c], p2.color[c], dx01o, dy01o, dx20o, dy20o, x0c, y0c);
     return planes_;
 }
 

@@ -43,10 +43,13 @@ struct RowSet {
     bool owns(int y) const { return bandPeriod == 1 || (y / bandHeight) % bandPeriod == band; }
 };
 
+// A quad corner as a triangle corner: colour levels c to c * (float nearest 1/255), as GL's vertex fetch does.
+FloatVertex toFloatVertex(const Vertex& v);
+
 class Triangle {
 public:
     // False when the triangle covers no sample: degenerate, not finite, too far out, or outside the clip.
-    bool setUp(const Vertex& a, const Vertex& b, const Vertex& c, const Rect& clip);
+    bool setUp(const FloatVertex& a, const FloatVertex& b, const FloatVertex& c, const Rect& clip);
     // The interpolation planes (computed on first call).
     const Planes& planes();
     // True when the texture is shrunk over this triangle (more than one texel per pixel): the minification
@@ -72,7 +75,7 @@ private:
 
     void startEdges(int row);
 
-    const Vertex* v_[3] = {};
+    FloatVertex v_[3];
     std::int64_t x_[3] = {}, y_[3] = {};  // snapped, in 1/256 pixel, pixel centres on the grid
     Edge edge_[3];
     int edgeRow_ = 0;  // the row the edges stand at, once started

@@ -71,6 +71,29 @@ TEST(PlayerRun, HelpAndVersion) {
     EXPECT_EQ(version.out, "Tessary Version 1.0\n");
 }
 
+TEST(PlayerRun, HelpSaysWhichRendererDraws) {
+    const std::string line = "Renderer with these options on this machine: ";
+    const auto automatic = runProgram({builtProgram("tessary"), "--help"});
+    EXPECT_EQ(automatic.exitCode, 0);
+    const std::size_t at = automatic.out.find(line);
+    ASSERT_NE(at, std::string::npos) << automatic.out;
+    const std::string chosen = automatic.out.substr(at + line.size(), 3);
+    EXPECT_TRUE(chosen == "cpu" || chosen == "gl,") << automatic.out;
+    const auto cpu = runProgram({builtProgram("tessary"), "--renderer", "cpu", "--help"});
+    EXPECT_NE(cpu.out.find(line + "cpu, "), std::string::npos) << cpu.out;
+    const auto gl = runProgram({builtProgram("tessary"), "--renderer", "gl", "--help"});
+    EXPECT_NE(gl.out.find(line + "gl"), std::string::npos) << gl.out;
+}
+
+TEST(PlayerRun, EachRendererPlays) {
+    for (const char* renderer : {"gl", "cpu", "auto"}) {
+        const auto run = runProgram({builtProgram("tessary"), "--window", "--frames", "60", "--hud", "--renderer",
+                                     renderer, "--data", kFixtures});
+        EXPECT_EQ(run.exitCode, 0) << renderer << ": " << run.err;
+        EXPECT_EQ(run.err.find("Assert"), std::string::npos) << renderer << ": " << run.err;
+    }
+}
+
 TEST(PlayerRun, MissingFontIsReportedWithItsPathAndWhyAndEndsTheRunWithAnError) {
     testing_support::FixtureWithout fixture({"font.txt"});
     const auto run = runProgram({builtProgram("tessary"), "--window", "--data", fixture.path().string(), "--frames",

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "GlScene.h"
+#include "DeviceScene.h"
 #include "display/Display.h"
 #include <cstdlib>
 
@@ -48,7 +48,7 @@ protected:
             drawQuad(gfx::multiply(gfx::multiply(gfx::scalingMatrix(size, size, 1), gfx::rotationZMatrix(next() * 6.28f)),
                                    gfx::translationMatrix(next() * 2 - 1, next() * 2 - 1, 0)));
         }
-        auto frame = gl.readBackBuffer();
+        auto frame = rig.readBackBuffer();
         display::endFrame();
         return frame;
     }
@@ -58,14 +58,14 @@ protected:
 };
 
 TEST_F(GlBatch, BatchedStampsMatchOneDrawPerStamp) {
-    device().resetStats();
+    glDevice().resetStats();
     const auto batched = paint(400);
-    const gfx::GlDeviceStats batchedStats = device().stats();
+    const gfx::GlDeviceStats batchedStats = glDevice().stats();
 
-    device().setBatching(false);
-    device().resetStats();
+    glDevice().setBatching(false);
+    glDevice().resetStats();
     const auto single = paint(400);
-    const gfx::GlDeviceStats singleStats = device().stats();
+    const gfx::GlDeviceStats singleStats = glDevice().stats();
 
     ASSERT_EQ(batched.size(), single.size());
     std::size_t differing = 0;
@@ -85,8 +85,8 @@ TEST_F(GlBatch, RepeatedStatesNeitherFlushNorReachGl) {
     setBlend(true, blend::SrcColor, blend::InvSrcColor);
     device().setTexture(0, brushA);
     drawQuad(gfx::scalingMatrix(0.1f, 0.1f, 1));
-    device().flush();
-    device().resetStats();
+    glDevice().flush();
+    glDevice().resetStats();
     for (int i = 0; i < 10; ++i) {
         setStage0(op::Modulate, arg::Texture, arg::Current);
         setBlend(true, blend::SrcColor, blend::InvSrcColor);
@@ -94,20 +94,20 @@ TEST_F(GlBatch, RepeatedStatesNeitherFlushNorReachGl) {
         device().setSamplerState(0, gfx::SamplerState::MinFilter, gfx::filter::Linear);
         drawQuad(gfx::scalingMatrix(0.1f, 0.1f, 1));
     }
-    device().flush();
-    EXPECT_EQ(device().stats().drawCalls, 1u);
-    EXPECT_EQ(device().stats().stateChanges, 0u);
+    glDevice().flush();
+    EXPECT_EQ(glDevice().stats().drawCalls, 1u);
+    EXPECT_EQ(glDevice().stats().stateChanges, 0u);
 
     // A change of texture flushes; changing back costs one bind each way.
-    device().resetStats();
+    glDevice().resetStats();
     drawQuad(gfx::scalingMatrix(0.1f, 0.1f, 1));
     device().setTexture(0, brushB);
     drawQuad(gfx::scalingMatrix(0.1f, 0.1f, 1));
     device().setTexture(0, brushA);
     drawQuad(gfx::scalingMatrix(0.1f, 0.1f, 1));
-    device().flush();
-    EXPECT_EQ(device().stats().drawCalls, 3u);
-    EXPECT_EQ(device().stats().stateChanges, 2u);
+    glDevice().flush();
+    EXPECT_EQ(glDevice().stats().drawCalls, 3u);
+    EXPECT_EQ(glDevice().stats().stateChanges, 2u);
     display::endFrame();
 }
 
@@ -115,24 +115,24 @@ TEST_F(GlBatch, BlendFactorsChangeNothingWhileBlendingIsOff) {
     display::beginFrame();
     setBlend(false, blend::One, blend::Zero);
     drawQuad(gfx::scalingMatrix(0.1f, 0.1f, 1));
-    device().resetStats();
+    glDevice().resetStats();
     ASSERT_EQ(device().setRenderState(gfx::RenderState::SrcBlend, blend::SrcAlpha), gfx::Ok);
     ASSERT_EQ(device().setRenderState(gfx::RenderState::DestBlend, blend::InvSrcAlpha), gfx::Ok);
     drawQuad(gfx::scalingMatrix(0.1f, 0.1f, 1));
-    device().flush();
-    EXPECT_EQ(device().stats().drawCalls, 1u);
+    glDevice().flush();
+    EXPECT_EQ(glDevice().stats().drawCalls, 1u);
     display::endFrame();
 }
 
 TEST_F(GlBatch, ALongRunOfStampsSpansSeveralFullBatches) {
     display::beginFrame();
-    device().resetStats();
+    glDevice().resetStats();
     setStage0(op::SelectArg2, arg::Texture, arg::Diffuse);
     setColor(0xFFFFFFFFu);
     for (int i = 0; i < 10000; ++i) drawQuad(gfx::scalingMatrix(0.001f, 0.001f, 1));
-    device().flush();
-    EXPECT_EQ(device().stats().quads, 10000u);
-    EXPECT_EQ(device().stats().drawCalls, (10000 + gfx::GlDevice::kBatchCapacity - 1) / gfx::GlDevice::kBatchCapacity);
+    glDevice().flush();
+    EXPECT_EQ(glDevice().stats().quads, 10000u);
+    EXPECT_EQ(glDevice().stats().drawCalls, (10000 + gfx::GlDevice::kBatchCapacity - 1) / gfx::GlDevice::kBatchCapacity);
     display::endFrame();
 }
 

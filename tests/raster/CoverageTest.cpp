@@ -155,3 +155,46 @@ TEST(Coverage, QuadsThatCannotBeDrawnAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Coverage, TrianglesWithFloatColoursDrawLikeTheQuadTheyCameFrom) {
+    // A quad's two triangles, given as triangles whose colours are the quad's levels as floats, give the same
+    // pixels: the two kinds of primitive share one rasteriser.
+    raster_testing::Random random(4);
+    const Image brush = raster_testing::roundBrush(16);
+    raster::DrawState state;
+    state.texture = brush.texture();
+    state.colorOp = raster::ColorOp::BlendDiffuseAlpha;
+    state.arg1 = raster::ColorArg::Diffuse;
+    state.blend = true;
+    state.srcBlend = raster::BlendFactor::SrcAlpha;
+    state.destBlend = raster::BlendFactor::InvSrcAlpha;
+    std::vector<raster::Quad> quads;
+    std::vector<raster::FloatTriangle> triangles;
+    const float inv255 = static_cast<float>(1.0 / 255.0);
+    auto toFloat = [&](const raster::Vertex& v) {
+        raster::FloatVertex f;
+        f.x = v.x;
+        f.y = v.y;
+        for (int c = 0; c < 4; ++c) f.color[c] = static_cast<float>((v.color >> (8 * c)) & 0xFF) * inv255;
+        f.u = v.u;
+        f.v = v.v;
+        return f;
+    };
+    for (int i = 0; i < 40; ++i) {
+        raster::Quad q = raster_testing::stamp(random.unit() * 64, random.unit() * 64, 4 + random.unit() * 30,
+                                               random.unit() * 6, 0);
+        for (auto& c : q.corner) c.color = random.word();
+        quads.push_back(q);
+        triangles.push_back({{toFloat(q.corner[0]), toFloat(q.corner[1]), toFloat(q.corner[2])}});
+        triangles.push_back({{toFloat(q.corner[2]), toFloat(q.corner[1]), toFloat(q.corner[3])}});
+    }
+    Image a = raster_testing::noise(64, 64, 8), b = a;
+    auto ta = a.target(), tb = b.target();
+    raster::drawQuads(ta, state, quads.data(), quads.size());
+    raster::drawTriangles(tb, state, triangles.data(), triangles.size());
+    EXPECT_EQ(a.pixels, b.pixels);
+}
+
+}  // namespace

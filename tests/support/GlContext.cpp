@@ -5,14 +5,11 @@
 
 #include <cstdlib>
 
-#include "display/Display.h"
-#include "gfx/GlDriver.h"
 #include "gfx/ReadBack.h"
-#include "platform/QuitRequest.h"
 
 namespace testing_support {
 
-std::unique_ptr<platform::Window> hiddenWindow(std::string* error, int width, int height) {
+std::unique_ptr<platform::Window> hiddenWindow(std::string* error, int width, int height, bool openGl) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);  // CTest sets it; a test run by hand may not
     // The video subsystem (and with it Mesa's driver) stays loaded for the whole test program: unloading it
     // after each test would leave the leak checker unable to name the GL libraries' own allocations, and
@@ -27,39 +24,8 @@ std::unique_ptr<platform::Window> hiddenWindow(std::string* error, int width, in
     options.hidden = true;
     options.width = width;
     options.height = height;
+    options.openGl = openGl;
     return platform::Window::create(options, error);
-}
-
-GlDisplay::GlDisplay(int windowWidth, int windowHeight) {
-    window_ = hiddenWindow(&error_, windowWidth, windowHeight);
-    if (!window_) return;
-    auto driver = std::make_unique<gfx::GlDriver>(window_->sdl());
-    gfx::GlDriver* raw = driver.get();
-    display::Display::attachDriver(std::move(driver));
-    display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
-    if (!display::Display::hasDevice()) {
-        error_ = "no device: " + raw->lastError();
-        return;
-    }
-    device_ = raw->lastDevice();
-    reporter_.clear();
-    platform::clearQuitRequest();
-}
-
-GlDisplay::~GlDisplay() {
-    // The device's GL objects go while the window's context is still current.
-    display::releaseDisplay();
-    window_.reset();
-    platform::clearQuitRequest();
-}
-
-std::vector<std::uint8_t> GlDisplay::readBackBuffer() {
-    return device_ ? testing_support::readBackBuffer(*device_) : std::vector<std::uint8_t>();
-}
-
-std::vector<std::uint8_t> GlDisplay::readTexture(gfx::TextureId texture, std::uint32_t* width,
-                                                 std::uint32_t* height) {
-    return device_ ? testing_support::readTexture(*device_, texture, width, height) : std::vector<std::uint8_t>();
 }
 
 std::vector<std::uint8_t> readBackBuffer(gfx::Device& device) { return gfx::readBackBufferPixels(device); }

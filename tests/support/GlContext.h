@@ -1,8 +1,7 @@
 #pragma once
-// Headless rendering for tests: a hidden window on SDL's offscreen driver (EGL pbuffer, Mesa llvmpipe) with
-// its GL 3.3 context, and the real `GlDevice` set up behind display::Display exactly as the player sets it up
-// (attachDriver + initDisplay 1024 x 768). Reports are recorded. Everything is torn down, device first, when the
-// fixture goes.
+// Headless rendering for tests on the GL device: a hidden window on SDL's offscreen driver (EGL pbuffer, Mesa
+// llvmpipe) with its GL 3.3 context, and the real `GlDevice` set up behind display::Display exactly as the
+// player sets it up (DeviceDisplay does it for either device). And small helpers for pixels and images.
 //
 //   testing_support::GlDisplay gl;
 //   ASSERT_TRUE(gl.ok()) << gl.error();
@@ -11,48 +10,27 @@
 //   testing_support::writePng("/tmp/frame.png", frame, 1024, 768);
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "gfx/GlDevice.h"
-#include "platform/Window.h"
-#include "support/RecordingReporter.h"
+#include "support/DeviceDisplay.h"
 
 namespace testing_support {
 
-class GlDisplay {
+// The GL device behind the display (see DeviceDisplay), for tests of the GL device itself.
+class GlDisplay : public DeviceDisplay {
 public:
-    // The window's size only matters to presentation (the back buffer is 1024 x 768 whatever it is).
-    explicit GlDisplay(int windowWidth = 1024, int windowHeight = 768);
-    ~GlDisplay();
-    GlDisplay(const GlDisplay&) = delete;
-    GlDisplay& operator=(const GlDisplay&) = delete;
-
-    // False when no window, context or device could be made; error() then says why.
-    bool ok() const { return device_ != nullptr; }
-    const std::string& error() const { return error_; }
-
-    gfx::GlDevice& device() { return *device_; }
-    platform::Window& window() { return *window_; }
-    RecordingReporter& reporter() { return reporter_; }
-
-    // The back buffer's pixels (1024 x 768), BGRA, top row first.
-    std::vector<std::uint8_t> readBackBuffer();
-    // A texture's pixels (level 0), BGRA, top row first; `width`/`height` receive its size. Empty on failure.
-    std::vector<std::uint8_t> readTexture(gfx::TextureId texture, std::uint32_t* width = nullptr,
-                                          std::uint32_t* height = nullptr);
-
-private:
-    RecordingReporter reporter_;
-    std::unique_ptr<platform::Window> window_;
-    gfx::GlDevice* device_ = nullptr;
-    std::string error_;
+    explicit GlDisplay(int windowWidth = 1024, int windowHeight = 768)
+        : DeviceDisplay(DeviceKind::Gl, windowWidth, windowHeight) {}
+    gfx::GlDevice& device() { return *glDevice(); }
 };
 
-// A hidden window with its GL context on SDL's offscreen driver, for tests that set up their own device (the
-// player session does). Null, with the reason in `error`, when it cannot be made.
-std::unique_ptr<platform::Window> hiddenWindow(std::string* error, int width = 1024, int height = 768);
+// A hidden window on SDL's offscreen driver, with a GL context unless `openGl` is false (the CPU device draws
+// into the window's surface), for tests that set up their own device (the player session does). Null, with the
+// reason in `error`, when it cannot be made.
+std::unique_ptr<platform::Window> hiddenWindow(std::string* error, int width = 1024, int height = 768,
+                                               bool openGl = true);
 // The back buffer's pixels, BGRA, top row first; empty on failure.
 std::vector<std::uint8_t> readBackBuffer(gfx::Device& device);
 // A texture's pixels (level 0), BGRA, top row first; `width`/`height` receive its size. Empty on failure.

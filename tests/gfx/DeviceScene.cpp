@@ -1,4 +1,4 @@
-#include "GlScene.h"
+#include "DeviceScene.h"
 
 #include <stb_image_write.h>
 #include <unistd.h>
@@ -15,19 +15,23 @@ Rgba fromWord(std::uint32_t argb) {
             static_cast<double>(argb & 0xFF), static_cast<double>(argb >> 24)};
 }
 
-void GlScene::SetUp() {
-    ASSERT_TRUE(gl.ok()) << gl.error();
+std::string deviceParamName(const ::testing::TestParamInfo<testing_support::DeviceKind>& info) {
+    return testing_support::deviceName(info.param);
+}
+
+void DeviceScene::SetUp() {
+    ASSERT_TRUE(rig.ok()) << rig.error();
     folder_ = std::filesystem::temp_directory_path().string() + "/tessary-gfx-" + std::to_string(getpid());
     std::filesystem::create_directories(folder_);
     ASSERT_EQ(device().createVertexBuffer(128, gfx::usage::WriteOnly, gfx::fvf::Brush, &brush), gfx::Ok);
     setColor(0xFFFFFFFF);
 }
 
-void GlScene::TearDown() {
+void DeviceScene::TearDown() {
     if (!folder_.empty()) std::filesystem::remove_all(folder_);
 }
 
-void GlScene::setColors(std::uint32_t topLeft, std::uint32_t topRight, std::uint32_t bottomLeft,
+void DeviceScene::setColors(std::uint32_t topLeft, std::uint32_t topRight, std::uint32_t bottomLeft,
                         std::uint32_t bottomRight) {
     const gfx::Vertex v[4] = {{-1.0f, 1.0f, 0.0f, topLeft, 0.0f, 0.0f, 0.0f, 0.0f},
                               {1.0f, 1.0f, 0.0f, topRight, 1.0f, 0.0f, 1.0f, 0.0f},
@@ -41,17 +45,17 @@ void GlScene::setColors(std::uint32_t topLeft, std::uint32_t topRight, std::uint
     ASSERT_EQ(device().setFvf(gfx::fvf::Brush), gfx::Ok);
 }
 
-void GlScene::drawQuad(const gfx::Matrix& world) {
+void DeviceScene::drawQuad(const gfx::Matrix& world) {
     ASSERT_EQ(device().setTransform(gfx::TransformType::World, world), gfx::Ok);
     ASSERT_EQ(device().drawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2), gfx::Ok);
 }
 
-void GlScene::drawRect(float x0, float y0, float x1, float y1) {
+void DeviceScene::drawRect(float x0, float y0, float x1, float y1) {
     drawQuad(gfx::multiply(gfx::scalingMatrix((x1 - x0) / 2, (y1 - y0) / 2, 1),
                            gfx::translationMatrix((x0 + x1) / 2, (y0 + y1) / 2, 0)));
 }
 
-gfx::TextureId GlScene::makeTexture(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba,
+gfx::TextureId DeviceScene::makeTexture(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba,
                                     const char* extension) {
     const std::string path = scratch("texture" + std::to_string(files_++) + "." + extension);
     const int w = static_cast<int>(width), h = static_cast<int>(height);
@@ -64,7 +68,7 @@ gfx::TextureId GlScene::makeTexture(std::uint32_t width, std::uint32_t height, c
     return texture;
 }
 
-gfx::TextureId GlScene::solidTexture(std::uint32_t argb) {
+gfx::TextureId DeviceScene::solidTexture(std::uint32_t argb) {
     std::vector<std::uint8_t> rgba;
     for (int i = 0; i < 4; ++i) {
         rgba.push_back(static_cast<std::uint8_t>(argb >> 16));
@@ -75,13 +79,13 @@ gfx::TextureId GlScene::solidTexture(std::uint32_t argb) {
     return makeTexture(2, 2, rgba);
 }
 
-void GlScene::setStage0(std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2) {
+void DeviceScene::setStage0(std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2) {
     ASSERT_EQ(device().setTextureStageState(0, gfx::TextureStageState::ColorOp, op), gfx::Ok);
     ASSERT_EQ(device().setTextureStageState(0, gfx::TextureStageState::ColorArg1, arg1), gfx::Ok);
     ASSERT_EQ(device().setTextureStageState(0, gfx::TextureStageState::ColorArg2, arg2), gfx::Ok);
 }
 
-void GlScene::setBlend(bool on, std::uint32_t src, std::uint32_t dest) {
+void DeviceScene::setBlend(bool on, std::uint32_t src, std::uint32_t dest) {
     ASSERT_EQ(device().setRenderState(gfx::RenderState::AlphaBlendEnable, on ? 1u : 0u), gfx::Ok);
     ASSERT_EQ(device().setRenderState(gfx::RenderState::SrcBlend, src), gfx::Ok);
     ASSERT_EQ(device().setRenderState(gfx::RenderState::DestBlend, dest), gfx::Ok);

@@ -1,13 +1,16 @@
-// What the GL device draws: clears, the stage-0 colour operations and blend modes the player uses, render-target
-// passes and compositing, and orientation from texture file to read-back.
+// What the devices draw, both held to the same hand-computed oracle: clears, the stage-0 colour operations and
+// blend modes the player uses, render-target passes and compositing, and orientation from texture file to
+// read-back. Every test runs on the GL device (llvmpipe) and on the CPU device.
 
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <tuple>
 
-#include "GlScene.h"
+#include "DeviceScene.h"
 #include "display/Display.h"
 #include "support/CaseNames.h"
 
@@ -23,22 +26,25 @@ namespace blend = gfx::blend;
 
 constexpr std::uint32_t kWidth = 1024, kHeight = 768;
 
-class GlDraw : public gfx_test::GlScene {
+using testing_support::DeviceKind;
+
+class Draw : public gfx_test::DeviceTest {
 protected:
     void SetUp() override {
-        GlScene::SetUp();
+        DeviceTest::SetUp();
         if (HasFatalFailure()) return;
         display::beginFrame();
     }
     void TearDown() override {
-        if (gl.ok()) display::endFrame();
-        GlScene::TearDown();
+        if (rig.ok()) display::endFrame();
+        DeviceTest::TearDown();
     }
 };
+TESSARY_ON_BOTH_DEVICES(Draw);
 
-TEST_F(GlDraw, ClearFillsTheWholeTarget) {
+TEST_P(Draw, ClearFillsTheWholeTarget) {
     ASSERT_EQ(device().clear(gfx::clearFlag::Target, 0xFF336699u, 1.0f, 0), gfx::Ok);
-    const auto frame = gl.readBackBuffer();
+    const auto frame = rig.readBackBuffer();
     ASSERT_EQ(frame.size(), std::size_t{kWidth} * kHeight * 4);
     for (std::size_t i = 0; i < frame.size(); i += 4) {
         ASSERT_EQ(pixelAt(frame, kWidth, static_cast<std::uint32_t>(i / 4 % kWidth),
@@ -48,11 +54,11 @@ TEST_F(GlDraw, ClearFillsTheWholeTarget) {
     }
 }
 
-TEST_F(GlDraw, BeginFrameClearsToTransparentBlack) {
+TEST_P(Draw, BeginFrameClearsToTransparentBlack) {
     device().clear(gfx::clearFlag::Target, 0xFFFFFFFFu, 1.0f, 0);
     display::endFrame();
     display::beginFrame();
-    const auto frame = gl.readBackBuffer();
+    const auto frame = rig.readBackBuffer();
     EXPECT_EQ(pixelAt(frame, kWidth, 0, 0), 0u);
     EXPECT_EQ(pixelAt(frame, kWidth, kWidth - 1, kHeight - 1), 0u);
 }
@@ -114,10 +120,22 @@ Rgba expected(const OpCase& c, Rgba tex, Rgba diffuse, Rgba dest) {
     return {out.r * 255, out.g * 255, out.b * 255, out.a * 255};
 }
 
-class GlColorOps : public GlDraw, public ::testing::WithParamInterface<OpCase> {};
+class ColorOps : public gfx_test::DeviceScene, public ::testing::WithParamInterface<std::tuple<DeviceKind, OpCase>> {
+protected:
+    ColorOps() : DeviceScene(std::get<0>(GetParam())) {}
+    void SetUp() override {
+        DeviceScene::SetUp();
+        if (HasFatalFailure()) return;
+        display::beginFrame();
+    }
+    void TearDown() override {
+        if (rig.ok()) display::endFrame();
+        DeviceScene::TearDown();
+    }
+};
 
-TEST_P(GlColorOps, FullScreenQuadMatchesTheFixedFunctionArithmetic) {
-    const OpCase& c = GetParam();
+TEST_P(ColorOps, FullScreenQuadMatchesTheFixedFunctionArithmetic) {
+    const OpCase& c = std::get<1>(GetParam());
     const std::uint32_t texel = 0x80C86432u, diffuse = 0x6040C0A0u, background = 0xC0204060u;
     device().clear(gfx::clearFlag::Target, background, 1.0f, 0);
     if (c.textured) device().setTexture(0, solidTexture(texel));
@@ -126,15 +144,13 @@ TEST_P(GlColorOps, FullScreenQuadMatchesTheFixedFunctionArithmetic) {
     setColor(diffuse);
     drawQuad(gfx::identityMatrix());
 
-    const auto frame = gl.readBackBuffer();
+    const auto frame = rig.readBackBuffer();
     const Rgba want = expected(c, fromWord(texel), fromWord(diffuse), fromWord(background));
     for (auto [x, y] : {std::pair{0u, 0u}, {kWidth / 2, kHeight / 2}, {kWidth - 1, kHeight - 1}, {100u, 700u}})
         EXPECT_TRUE(near(pixelAt(frame, kWidth, x, y), want)) << c.name << " at " << x << "," << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Production, GlColorOps,
-    ::testing::Values(
+const OpCase kOracle[] = {
         OpCase{"paper: texture x diffuse, written as is", op::Modulate, arg::Texture, arg::Current,
                {false, blend::SrcColor, blend::InvSrcColor}, true},
         OpCase{"painting: diffuse over texture by vertex alpha, alpha blended", op::BlendDiffuseAlpha, arg::Diffuse,
@@ -146,10 +162,20 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"no texture reads as opaque white", op::Modulate, arg::Texture, arg::Current,
                {false, blend::One, blend::Zero}, false},
         OpCase{"additive blending saturates", op::Modulate, arg::Texture, arg::Diffuse, {true, blend::One, blend::One},
-               true}),
-    testing_support::CaseName());
+               true}};
 
-TEST_F(GlDraw, StageOneNeverChangesTheColour) {
+// "GL_PaperTextureXDiffuseWrittenAsIs", ...
+std::string oracleName(const ::testing::TestParamInfo<std::tuple<DeviceKind, OpCase>>& info) {
+    return std::string(testing_support::deviceName(std::get<0>(info.param))) + "_" +
+           testing_support::identifierOf(std::get<1>(info.param).name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Production, ColorOps,
+                         ::testing::Combine(::testing::Values(DeviceKind::Gl, DeviceKind::Cpu),
+                                            ::testing::ValuesIn(kOracle)),
+                         oracleName);
+
+TEST_P(Draw, StageOneNeverChangesTheColour) {
     const std::uint32_t diffuse = 0xFF8040C0u;
     device().setTexture(0, solidTexture(0xFF808080u));
     setStage0(op::Modulate, arg::Texture, arg::Current);
@@ -158,16 +184,16 @@ TEST_F(GlDraw, StageOneNeverChangesTheColour) {
     setBlend(false, blend::One, blend::Zero);
     setColor(diffuse);
     drawQuad(gfx::identityMatrix());
-    const auto frame = gl.readBackBuffer();
+    const auto frame = rig.readBackBuffer();
     EXPECT_TRUE(near(pixelAt(frame, kWidth, 10, 10), Rgba{128 * 128 / 255.0, 64 * 128 / 255.0, 192 * 128 / 255.0, 255}));
 }
 
-TEST_F(GlDraw, VertexColoursAreInterpolatedAcrossTheQuad) {
+TEST_P(Draw, VertexColoursAreInterpolatedAcrossTheQuad) {
     setStage0(op::SelectArg2, arg::Texture, arg::Diffuse);
     // Top row red, bottom row blue.
     setColors(0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu, 0xFF0000FFu);
     drawQuad(gfx::identityMatrix());
-    const auto frame = gl.readBackBuffer();
+    const auto frame = rig.readBackBuffer();
     const Rgba top = fromWord(pixelAt(frame, kWidth, kWidth / 2, 0));
     const Rgba middle = fromWord(pixelAt(frame, kWidth, kWidth / 2, kHeight / 2));
     const Rgba bottom = fromWord(pixelAt(frame, kWidth, kWidth / 2, kHeight - 1));
@@ -207,7 +233,7 @@ gfx::Matrix canvasView() {
     return gfx::multiply(gfx::translationMatrix(-256, -128, 0), gfx::scalingMatrix(1.0f / 256, -1.0f / 128, 1));
 }
 
-TEST_F(GlDraw, RenderTargetPassThenCompositeOntoTheBackBuffer) {
+TEST_P(Draw, RenderTargetPassThenCompositeOntoTheBackBuffer) {
     display::endFrame();
     const Canvas canvas = makeCanvas(device());
     ASSERT_EQ(beginPaint(device(), canvas), gfx::Ok);
@@ -223,21 +249,21 @@ TEST_F(GlDraw, RenderTargetPassThenCompositeOntoTheBackBuffer) {
     ASSERT_EQ(device().setSamplerState(0, gfx::SamplerState::AddressU, 3), gfx::Ok);  // clamp: no wrap at edges
     setColor(0xFFFFFFFFu);
     drawQuad(gfx::identityMatrix());
-    const auto frame = gl.readBackBuffer();
+    const auto frame = rig.readBackBuffer();
     EXPECT_EQ(pixelAt(frame, kWidth, 100, 384), 0xFFFF0000u);
     EXPECT_EQ(pixelAt(frame, kWidth, 400, 10), 0xFFFF0000u);
     EXPECT_EQ(pixelAt(frame, kWidth, 700, 384), 0xFF0000FFu);
     EXPECT_EQ(pixelAt(frame, kWidth, 1000, 760), 0xFF0000FFu);
 
     std::uint32_t w = 0, h = 0;
-    const auto pixels = gl.readTexture(canvas.texture, &w, &h);
+    const auto pixels = rig.readTexture(canvas.texture, &w, &h);
     ASSERT_EQ(w, 512u);
     ASSERT_EQ(h, 256u);
     EXPECT_EQ(pixelAt(pixels, w, 0, 0), 0xFFFF0000u);
     EXPECT_EQ(pixelAt(pixels, w, 511, 255), 0xFF0000FFu);
 }
 
-TEST_F(GlDraw, MarkInTheCanvasTopLeftIsFoundTopLeftInTheFrame) {
+TEST_P(Draw, MarkInTheCanvasTopLeftIsFoundTopLeftInTheFrame) {
     display::endFrame();
     const Canvas canvas = makeCanvas(device());
     ASSERT_EQ(beginPaint(device(), canvas), gfx::Ok);
@@ -250,7 +276,7 @@ TEST_F(GlDraw, MarkInTheCanvasTopLeftIsFoundTopLeftInTheFrame) {
     ASSERT_EQ(device().endRenderToSurface(canvas.pass), gfx::Ok);
 
     std::uint32_t w = 0, h = 0;
-    const auto pixels = gl.readTexture(canvas.texture, &w, &h);
+    const auto pixels = rig.readTexture(canvas.texture, &w, &h);
     EXPECT_EQ(pixelAt(pixels, w, 24, 24), 0xFFFFFFFFu) << "canvas read-back";
     EXPECT_EQ(pixelAt(pixels, w, 24, 231), 0xFF000000u);
 
@@ -259,16 +285,17 @@ TEST_F(GlDraw, MarkInTheCanvasTopLeftIsFoundTopLeftInTheFrame) {
     device().setTexture(0, canvas.texture);
     setStage0(op::SelectArg1, arg::Texture, arg::Diffuse);
     drawQuad(gfx::identityMatrix());
-    const auto frame = gl.readBackBuffer();
+    const auto frame = rig.readBackBuffer();
     // Canvas (24, 24) is frame (48, 72): the canvas is stretched 2 x 3.
     EXPECT_EQ(pixelAt(frame, kWidth, 48, 72), 0xFFFFFFFFu);
     EXPECT_EQ(pixelAt(frame, kWidth, 48, kHeight - 72), 0xFF000000u);
     EXPECT_EQ(pixelAt(frame, kWidth, kWidth - 48, 72), 0xFF000000u);
     if (const char* dump = std::getenv("TESSARY_GFX_DUMP"))
-        testing_support::writePng(dump, frame, kWidth, kHeight);
+        testing_support::writePng(std::string(dump) + "-" + testing_support::deviceName(rig.kind()) + ".png", frame, kWidth,
+                                  kHeight);
 }
 
-TEST_F(GlDraw, TextureFilesAreUprightForBothRowOrders) {
+TEST_P(Draw, TextureFilesAreUprightForBothRowOrders) {
     // Top half red, bottom half green; TGA files store their rows bottom-up, PNG top-down.
     std::vector<std::uint8_t> rgba;
     for (int y = 0; y < 4; ++y)
@@ -277,30 +304,30 @@ TEST_F(GlDraw, TextureFilesAreUprightForBothRowOrders) {
     for (const char* extension : {"png", "tga"}) {
         device().setTexture(0, makeTexture(4, 4, rgba, extension));
         drawQuad(gfx::identityMatrix());
-        const auto frame = gl.readBackBuffer();
+        const auto frame = rig.readBackBuffer();
         EXPECT_EQ(pixelAt(frame, kWidth, 512, 150), 0xFFFF0000u) << extension;  // away from the wrapped edge
         EXPECT_EQ(pixelAt(frame, kWidth, 512, kHeight - 150), 0xFF00FF00u) << extension;
     }
 }
 
-TEST_F(GlDraw, JpegLoadsOpaque) {
+TEST_P(Draw, JpegLoadsOpaque) {
     std::vector<std::uint8_t> rgb(16 * 16 * 3, 200);
     const std::string path = scratch("grey.jpg");
     ASSERT_NE(stbi_write_jpg(path.c_str(), 16, 16, 3, rgb.data(), 95), 0);
     gfx::TextureId texture = gfx::TextureId::None;
     ASSERT_EQ(device().createTextureFromFile(path.c_str(), &texture), gfx::Ok);
     std::uint32_t w = 0, h = 0;
-    const auto pixels = gl.readTexture(texture, &w, &h);
+    const auto pixels = rig.readTexture(texture, &w, &h);
     ASSERT_EQ(w, 16u);
     EXPECT_TRUE(near(pixelAt(pixels, w, 8, 8), Rgba{200, 200, 200, 255}, 3));
 }
 
-TEST_F(GlDraw, PresentKeepsTheBackBufferAndTheSceneClosesOnce) {
+TEST_P(Draw, PresentKeepsTheBackBufferAndTheSceneClosesOnce) {
     device().clear(gfx::clearFlag::Target, 0xFF102030u, 1.0f, 0);
     ASSERT_EQ(device().endScene(), gfx::Ok);
     EXPECT_EQ(device().endScene(), gfx::InvalidCall);  // no open scene: the display then presents nothing
     EXPECT_EQ(device().present(), gfx::Ok);
-    EXPECT_EQ(pixelAt(gl.readBackBuffer(), kWidth, 5, 5), 0xFF102030u);
+    EXPECT_EQ(pixelAt(rig.readBackBuffer(), kWidth, 5, 5), 0xFF102030u);
     ASSERT_EQ(device().beginScene(), gfx::Ok);
     EXPECT_EQ(device().beginScene(), gfx::InvalidCall);
 }

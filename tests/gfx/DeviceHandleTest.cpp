@@ -1,22 +1,23 @@
-// The GL device's failure paths: missing and damaged files, stale and wrong handles, passes opened at the wrong
-// time, unsupported draws. Each must fail with a result and leave the device working.
+// The devices' failure paths and object lives: missing and damaged files, stale and wrong handles, objects kept
+// alive by their users, passes opened at the wrong time, unsupported draws. Each must fail with a result and
+// leave the device working. Every test runs on the GL device and on the CPU device.
 
 #include <fstream>
 
-#include "GlScene.h"
+#include "DeviceScene.h"
 #include "display/Display.h"
 
 namespace {
 
 using testing_support::pixelAt;
 
-class GlHandles : public gfx_test::GlScene {
+class Handles : public gfx_test::DeviceTest {
 protected:
     // The device still draws: a clear of the back buffer reads back.
     void expectStillWorking() {
         ASSERT_EQ(device().setRenderTarget(0, backBuffer()), gfx::Ok);
         ASSERT_EQ(device().clear(gfx::clearFlag::Target, 0xFF123456u, 1.0f, 0), gfx::Ok);
-        EXPECT_EQ(pixelAt(gl.readBackBuffer(), 1024, 3, 3), 0xFF123456u);
+        EXPECT_EQ(pixelAt(rig.readBackBuffer(), 1024, 3, 3), 0xFF123456u);
     }
     gfx::SurfaceId backBuffer() {
         gfx::SurfaceId s = gfx::SurfaceId::None;
@@ -25,16 +26,17 @@ protected:
         return s;
     }
     void TearDown() override {
-        if (gl.ok())
+        if (rig.ok())
             for (gfx::SurfaceId s : surfaces_) device().release(s);
-        GlScene::TearDown();
+        DeviceTest::TearDown();
     }
 
 private:
     std::vector<gfx::SurfaceId> surfaces_;
 };
+TESSARY_ON_BOTH_DEVICES(Handles);
 
-TEST_F(GlHandles, MissingOrDamagedTextureFileIsNotFound) {
+TEST_P(Handles, MissingOrDamagedTextureFileIsNotFound) {
     const std::string damaged = scratch("damaged.jpg");
     std::ofstream(damaged) << "this is not a picture";
     const std::string empty = scratch("empty.tga");
@@ -47,7 +49,7 @@ TEST_F(GlHandles, MissingOrDamagedTextureFileIsNotFound) {
     expectStillWorking();
 }
 
-TEST_F(GlHandles, ReleasedHandlesFailCleanly) {
+TEST_P(Handles, ReleasedHandlesFailCleanly) {
     gfx::TextureId texture = gfx::TextureId::None;
     ASSERT_EQ(device().createTexture(64, 64, gfx::usage::RenderTarget, gfx::Format::A8R8G8B8, &texture), gfx::Ok);
     gfx::SurfaceId surface = gfx::SurfaceId::None;
@@ -85,7 +87,7 @@ TEST_F(GlHandles, ReleasedHandlesFailCleanly) {
     expectStillWorking();
 }
 
-TEST_F(GlHandles, ObjectsLiveWhileSomethingStillUsesThem) {
+TEST_P(Handles, ObjectsLiveWhileSomethingStillUsesThem) {
     // A surface keeps its texture's pixels; a bound texture keeps drawing after its handle is released.
     gfx::TextureId texture = gfx::TextureId::None;
     ASSERT_EQ(device().createTexture(8, 8, gfx::usage::RenderTarget, gfx::Format::A8R8G8B8, &texture), gfx::Ok);
@@ -99,11 +101,11 @@ TEST_F(GlHandles, ObjectsLiveWhileSomethingStillUsesThem) {
     device().release(surface);  // the texture is now held by the binding alone
     ASSERT_EQ(device().setTextureStageState(0, gfx::TextureStageState::ColorOp, gfx::textureOp::SelectArg1), gfx::Ok);
     drawQuad(gfx::identityMatrix());
-    EXPECT_EQ(pixelAt(gl.readBackBuffer(), 1024, 512, 384), 0xFF00FF00u);
+    EXPECT_EQ(pixelAt(rig.readBackBuffer(), 1024, 512, 384), 0xFF00FF00u);
     ASSERT_EQ(device().setTexture(0, gfx::TextureId::None), gfx::Ok);
 }
 
-TEST_F(GlHandles, WrongArgumentsAreRefused) {
+TEST_P(Handles, WrongArgumentsAreRefused) {
     gfx::TextureId texture = gfx::TextureId::None;
     gfx::SurfaceId plain = gfx::SurfaceId::None;
     EXPECT_EQ(device().createTexture(0, 16, 0, gfx::Format::A8R8G8B8, &texture), gfx::InvalidCall);
@@ -130,7 +132,7 @@ TEST_F(GlHandles, WrongArgumentsAreRefused) {
     expectStillWorking();
 }
 
-TEST_F(GlHandles, RenderToSurfacePassesOpenTheirOwnSceneAndRestoreTheTarget) {
+TEST_P(Handles, RenderToSurfacePassesOpenTheirOwnSceneAndRestoreTheTarget) {
     gfx::TextureId texture = gfx::TextureId::None;
     ASSERT_EQ(device().createTexture(32, 32, gfx::usage::RenderTarget, gfx::Format::A8R8G8B8, &texture), gfx::Ok);
     gfx::SurfaceId surface = gfx::SurfaceId::None;
@@ -151,8 +153,8 @@ TEST_F(GlHandles, RenderToSurfacePassesOpenTheirOwnSceneAndRestoreTheTarget) {
 
     // The back buffer is the target again: this clear does not touch the texture.
     ASSERT_EQ(device().clear(gfx::clearFlag::Target, 0xFF000000u, 1.0f, 0), gfx::Ok);
-    EXPECT_EQ(pixelAt(gl.readTexture(texture), 32, 16, 16), 0xFFFF00FFu);
-    EXPECT_EQ(pixelAt(gl.readBackBuffer(), 1024, 16, 16), 0xFF000000u);
+    EXPECT_EQ(pixelAt(rig.readTexture(texture), 32, 16, 16), 0xFFFF00FFu);
+    EXPECT_EQ(pixelAt(rig.readBackBuffer(), 1024, 16, 16), 0xFF000000u);
 
     // Releasing a pass that is still open closes it and gives the target back.
     ASSERT_EQ(device().beginRenderToSurface(pass, surface), gfx::Ok);
@@ -164,14 +166,14 @@ TEST_F(GlHandles, RenderToSurfacePassesOpenTheirOwnSceneAndRestoreTheTarget) {
     expectStillWorking();
 }
 
-TEST_F(GlHandles, DisplayFramesRunOnTheGlDevice) {
+TEST_P(Handles, DisplayFramesRunOnTheDevice) {
     // The display's own frame pair over the real device: clear, scene, present.
     display::beginFrame();
     display::endFrame();
     display::beginFrame();
     display::endFrame();
-    EXPECT_EQ(gl.reporter().count(), 0u);
-    EXPECT_EQ(pixelAt(gl.readBackBuffer(), 1024, 500, 500), 0u);
+    EXPECT_EQ(rig.reporter().count(), 0u);
+    EXPECT_EQ(pixelAt(rig.readBackBuffer(), 1024, 500, 500), 0u);
     gfx::DisplayMode mode;
     ASSERT_EQ(display::Display::driver()->getAdapterDisplayMode(&mode), gfx::Ok);
     EXPECT_GT(mode.width, 0u);
