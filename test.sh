@@ -5,10 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/bootstrap.sh
 
-# The production's own Data folder is not built yet: until it is, Data/ is the fixture production, so the
-# player also plays from the repository's root.
-[ -e Data ] || ln -s tests/fixtures/Data Data
-
 jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
