@@ -26,7 +26,7 @@ struct DirectorValues;
 
 // Values of the title scene that outlive it (set at program start, never reset by a scene start).
 struct TitleValues {
-    std::uint32_t ringStepTime = 0;  // ms; compared with the tick count, +300 per ring step
+    std::uint32_t ringStepTime = 0;  // ms; compared with the frame clock, +300 per ring step
     std::uint32_t finaleTime = 0;    // ms accumulated during the finale
     std::int32_t shakeCount = 0;
     float splineBaseAngle = 0.0f;    // radians; turns the ray view and every spline quad

@@ -14,8 +14,10 @@
 // `failed()` test it). Objects are plain handles owned by the device; `release` gives one back. Using a released
 // or unknown handle is a failure result, never a crash.
 //
-// Implementations: `GlDevice` (OpenGL 3.3 core, batching stamps) draws; `RecordingDevice` records every call so
-// that tests can check exact call sequences and make a chosen call fail.
+// Implementations: `BatchingDevice` holds what the drawing devices share (handles, argument checks,
+// render-to-surface, the quad transform, the batch); on it `GlDevice` (OpenGL 3.3 core) and `SoftDevice` (our
+// CPU stamp core) draw. `RecordingDevice` records every call so that tests can check exact call sequences and
+// make a chosen call fail.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The object that makes the device: it knows the display adapter and creates the one `Device` of the run.
-// `GlDriver` makes a `GlDevice` on the platform window's GL context; `RecordingDriver` (tests) makes a
+// `GlDriver` makes a `GlDevice` on the platform window's GL context; `SoftDriver` makes a `SoftDevice`, which
+// needs no GL context and presents into the window's surface; `RecordingDriver` (tests) makes a
 // `RecordingDevice` and can refuse either kind of creation.
 
 #include <cstdint>
