@@ -14,17 +14,20 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-echo "== sanitizer build (build-asan)"
+stage() { echo "== $1 (at ${SECONDS} s)"; }
+
+stage "sanitizer build (build-asan)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTESSARY_SANITIZE=ON \
       -DTESSARY_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
+stage "sanitizer tests"
 # Whole runs through the real GL device (suites named WholeRun*) spend their time in Mesa, which the
 # sanitizers do not see; they run in the Release pass below. The director's whole run on the recording device
 # stays in.
 (cd build-asan && ctest --output-on-failure -j"$jobs" -E WholeRun)
 
 if command -v clang++ >/dev/null; then
-  echo "== fuzz targets (build-fuzz)"
+  stage "fuzz targets (build-fuzz)"
   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON \
         -DTESSARY_BENCH=OFF >/dev/null
   targets=()
@@ -43,7 +46,8 @@ if command -v clang++ >/dev/null; then
   fi
 fi
 
-echo "== release build (build)"
+stage "release build (build)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
+stage "release tests"
 cd build && ctest --output-on-failure -j"$jobs"
