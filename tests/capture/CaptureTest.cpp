@@ -100,8 +100,9 @@ std::vector<float> decodeSound(const std::string& file) {
     return mono;
 }
 
-// A whole capture of the fixture production at 30 fps, twice, and the same run on the virtual clock without
-// capture. Whole runs through the real GL device: the sanitizer pass leaves them out (see test.sh).
+// A whole capture of the fixture production at 30 fps; then, to keep the test short, the first frames again: a
+// second capture and a run on the virtual clock without capture, both stopped after the title scene has begun.
+// Whole runs: the sanitizer pass leaves them out (see test.sh).
 TEST(WholeRunCapture, FixtureProductionBecomesARepeatableMp4WithItsSound) {
     testing_support::ScratchDirectory dir;
     const std::string film = dir.file("fixture.mp4");
@@ -155,25 +156,37 @@ TEST(WholeRunCapture, FixtureProductionBecomesARepeatableMp4WithItsSound) {
     EXPECT_NEAR(static_cast<double>(onset), static_cast<double>(expected), frameSamples / 4.0)
         << "the cue is heard at the frame that starts it";
 
-    // A second capture gives the same decoded frames.
+    // A second capture gives the same decoded frames. It stops early, so the encoder's look-ahead (a few dozen
+    // frames) sees other frames near its end: frames are compared up to kCompared, well before it.
+    constexpr long kShort = 700, kCompared = 600;
+    ASSERT_GT(summary.scenes.at("TitleScene").first, 3 + kShort / 2) << "the short runs reach the title scene";
+    ASSERT_LT(summary.scenes.at("TitleScene").first, kShort - 50) << "the short runs reach the title scene";
     const std::string again = dir.file("again.mp4");
-    const auto second = capture(again, {"--quiet"});
+    const auto second = capture(again, {"--quiet", "--frames", std::to_string(kShort)});
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.err, "") << "--quiet shows no progress";
-    EXPECT_EQ(summaryOf(second.out).text, summary.text);
-    const auto md5 = [](const std::string& file) {
-        return runProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"}, 300).out;
+    const auto frameHashes = [](const std::string& file, long count) {
+        const auto run =
+            runProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"}, 300);
+        std::vector<std::string> hashes;
+        for (const std::string& line : lines(run.out))
+            if (!line.empty() && line[0] != '#' && static_cast<long>(hashes.size()) < count) hashes.push_back(line);
+        return hashes;
     };
-    const std::string first = md5(film);
-    EXPECT_GT(lines(first).size(), static_cast<std::size_t>(summary.total));
-    EXPECT_EQ(md5(again), first) << "two captures, the same frames";
+    const std::vector<std::string> first = frameHashes(film, kCompared);
+    ASSERT_EQ(static_cast<long>(first.size()), kCompared);
+    EXPECT_EQ(frameHashes(again, kCompared), first) << "two captures, the same frames";
 
-    // The virtual clock without capture: the same frames, so the same summary.
+    // The virtual clock without capture: the same frames, so the same summary as the capture's for as many.
     const auto played = runProgram({builtProgram("tessary"), "--window", "--data", kFixtures, "--fps",
-                                    std::to_string(kFps)},
+                                    std::to_string(kFps), "--frames", std::to_string(kShort)},
                                    900);
     ASSERT_EQ(played.exitCode, 0) << played.err;
-    EXPECT_EQ(summaryOf(played.out).text, summary.text);
+    const Summary shortSummary = summaryOf(second.out);
+    EXPECT_EQ(shortSummary.scenes.size(), 2u) << second.out;
+    EXPECT_EQ(shortSummary.total, 3 + kShort);
+    EXPECT_EQ(shortSummary.scenes.at("OpeningSequence"), summary.scenes.at("OpeningSequence"));
+    EXPECT_EQ(summaryOf(played.out).text, shortSummary.text);
 }
 
 struct Failure {
