@@ -45,10 +45,25 @@ struct Consts {
                                           8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
 };
 
-// fma(dady, y, fma(dadx, x, a0)), as the portable `at`.
-RASTER_INLINE __m256 at(const Plane& p, __m256 fx, __m256 fy) {
-    return _mm256_fmadd_ps(_mm256_set1_ps(p.dady), fy, _mm256_fmadd_ps(_mm256_set1_ps(p.dadx), fx, _mm256_set1_ps(p.a0)));
+// A plane's three values in every lane, loaded once per kernel call (not per pixel group: the stores into the
+// target could alias the planes as far as the compiler knows).
+struct PlaneV {
+    __m256 a0, dadx, dady;
+};
+
+RASTER_INLINE PlaneV broadcast(const Plane& p) {
+    return PlaneV{_mm256_set1_ps(p.a0), _mm256_set1_ps(p.dadx), _mm256_set1_ps(p.dady)};
 }
+
+// fma(dady, y, fma(dadx, x, a0)), as the portable `at`.
+RASTER_INLINE __m256 at(const PlaneV& p, __m256 fx, __m256 fy) {
+    return _mm256_fmadd_ps(p.dady, fy, _mm256_fmadd_ps(p.dadx, fx, p.a0));
+}
+
+struct PlanesV {
+    PlaneV u, v;
+    PlaneV color[4];
+};
 
 struct Axis {
     __m256i i0, i1, weight;
@@ -197,7 +212,7 @@ RASTER_INLINE __m256i blend(const Consts& k, __m256i source, __m256i target) {
 
 // The texels of the eight pixels from x on, of row fy (all 255 without a texture).
 template <Sampling S>
-RASTER_INLINE __m256i texelsAt(const Consts& k, const Shading& sh, const Planes& p, int x, __m256 fy) {
+RASTER_INLINE __m256i texelsAt(const Consts& k, const Shading& sh, const PlanesV& p, int x, __m256 fy) {
     if constexpr (S == White) {
         return _mm256_set1_epi32(-1);
     } else {
@@ -207,13 +222,57 @@ RASTER_INLINE __m256i texelsAt(const Consts& k, const Shading& sh, const Planes&
     }
 }
 
+// The stage colour operation on eight texels and the diffuse channels d (blue, green, red, alpha), to BGRA
+// words; the alpha is the texture's.
+template <ColorOp Op>
+RASTER_INLINE __m256i shadeColor(const Consts& k, __m256i texel, const __m256 d[4], bool arg1Texture,
+                                 bool arg2Texture) {
+    if constexpr (Op == ColorOp::Disable) {
+        return packChannels(k, toUnorm(k, d[0]), toUnorm(k, d[1]), toUnorm(k, d[2]), toUnorm(k, d[3]));
+    } else {
+        __m256i channel[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m256 tf = _mm256_mul_ps(_mm256_cvtepi32_ps(channelOf(k, texel, c)), k.inv255);
+            const __m256 a1 = arg1Texture ? tf : d[c];
+            const __m256 a2 = arg2Texture ? tf : d[c];
+            __m256 r;
+            if constexpr (Op == ColorOp::Modulate)
+                r = _mm256_mul_ps(a1, a2);
+            else if constexpr (Op == ColorOp::BlendDiffuseAlpha)
+                r = _mm256_add_ps(a2, _mm256_mul_ps(d[3], _mm256_sub_ps(a1, a2)));
+            else if constexpr (Op == ColorOp::SelectArg1)
+                r = a1;
+            else
+                r = a2;
+            channel[c] = toUnorm(k, r);
+        }
+        return packChannels(k, channel[0], channel[1], channel[2], _mm256_srli_epi32(texel, 24));
+    }
+}
+
+RASTER_INLINE bool flatPlane(const Plane& p) { return p.dadx == 0.0f && p.dady == 0.0f; }
+
 // Args: which arguments are the texture (bit 0: the first, bit 1: the second), fixed for the states the player
 // draws most, or -1: read from the shading.
 template <Sampling S, ColorOp Op, BlendKind B, int Args = -1>
-void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count) {
+void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int count) {
     const Consts k;
     const bool arg1Texture = Args < 0 ? sh.arg1 == ColorArg::Texture : (Args & 1) != 0;
     const bool arg2Texture = Args < 0 ? sh.arg2 == ColorArg::Texture : (Args & 2) != 0;
+    const PlanesV p{broadcast(planes.u),
+                    broadcast(planes.v),
+                    {broadcast(planes.color[0]), broadcast(planes.color[1]), broadcast(planes.color[2]),
+                     broadcast(planes.color[3])}};
+    // One colour for the whole triangle (a stamp's four corners share it): the diffuse at any pixel is a0
+    // exactly (fma(0, y, fma(0, x, a0)) is a0), so it need not be interpolated; and where the texture is
+    // opaque-white-coloured (a brush is white with a shaped alpha) the shaded colour is the same for every
+    // pixel, taken from `whiteColor` with the texel's alpha. The same arithmetic either way, so the same pixels.
+    const bool flat = flatPlane(planes.color[0]) && flatPlane(planes.color[1]) && flatPlane(planes.color[2]) &&
+                      flatPlane(planes.color[3]);
+    const __m256 flatDiffuse[4] = {p.color[0].a0, p.color[1].a0, p.color[2].a0, p.color[3].a0};
+    const __m256i whiteColor = _mm256_andnot_si256(
+        k.alphaMask, shadeColor<Op>(k, _mm256_set1_epi32(-1), flatDiffuse, arg1Texture, arg2Texture));
+    const bool useWhite = flat && S != White && Op != ColorOp::Disable && (arg1Texture || arg2Texture);
     for (int i = 0; i < count; ++i) {
         const Span& span = spans[i];
         const __m256 fy = _mm256_set1_ps(static_cast<float>(span.y));
@@ -226,7 +285,6 @@ void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count
             if (x + 8 < span.x1) next = texelsAt<S>(k, sh, p, x + 8, fy);
             const int n = span.x1 - x;
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), k.lanes);
-            const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
             // Blending by the texture's alpha, a texel of alpha 0 leaves the target as it is (x * 0 / 255 is 0
             // and x * 255 / 255 is x): eight of them need no more work. The brush's corners are such.
             if constexpr (S != White && B == BlendKind::SrcAlpha && Op != ColorOp::Disable) {
@@ -234,38 +292,28 @@ void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count
             }
 
             __m256i out;
-            if constexpr (Op == ColorOp::Disable) {
-                out = packChannels(k, toUnorm(k, at(p.color[0], fx, fy)), toUnorm(k, at(p.color[1], fx, fy)),
-                                   toUnorm(k, at(p.color[2], fx, fy)), toUnorm(k, at(p.color[3], fx, fy)));
+            if (useWhite && _mm256_testc_si256(_mm256_or_si256(texel, k.alphaMask), _mm256_set1_epi32(-1))) {
+                out = _mm256_or_si256(whiteColor, _mm256_and_si256(texel, k.alphaMask));
+            } else if (flat) {
+                out = shadeColor<Op>(k, texel, flatDiffuse, arg1Texture, arg2Texture);
             } else {
-                const __m256 diffuseAlpha = Op == ColorOp::BlendDiffuseAlpha ? at(p.color[3], fx, fy) : k.f0;
-                __m256i channel[3];
-                for (int c = 0; c < 3; ++c) {
-                    const __m256 tf = _mm256_mul_ps(_mm256_cvtepi32_ps(channelOf(k, texel, c)), k.inv255);
-                    __m256 d = k.f0;
-                    if (!arg1Texture || !arg2Texture) d = at(p.color[c], fx, fy);
-                    const __m256 a1 = arg1Texture ? tf : d;
-                    const __m256 a2 = arg2Texture ? tf : d;
-                    __m256 r;
-                    if constexpr (Op == ColorOp::Modulate)
-                        r = _mm256_mul_ps(a1, a2);
-                    else if constexpr (Op == ColorOp::BlendDiffuseAlpha)
-                        r = _mm256_add_ps(a2, _mm256_mul_ps(diffuseAlpha, _mm256_sub_ps(a1, a2)));
-                    else if constexpr (Op == ColorOp::SelectArg1)
-                        r = a1;
-                    else
-                        r = a2;
-                    channel[c] = toUnorm(k, r);
-                }
-                // The alpha is the texture's.
-                out = packChannels(k, channel[0], channel[1], channel[2], _mm256_srli_epi32(texel, 24));
+                const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
+                __m256 d[4];
+                for (int c = 0; c < 4; ++c) d[c] = at(p.color[c], fx, fy);
+                out = shadeColor<Op>(k, texel, d, arg1Texture, arg2Texture);
             }
             int* target = reinterpret_cast<int*>(row + x);
-            if constexpr (B != BlendKind::Off) out = blend<B>(k, out, _mm256_maskload_epi32(target, mask));
-            if (n >= 8)
+            if (n >= 8 || x + 8 <= sh.targetWidth) {
+                // Eight pixels inside the row: a plain load and store, the pixels past the span written back
+                // as they were (masked loads and stores are much slower on some CPUs).
+                const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
+                if constexpr (B != BlendKind::Off) out = blend<B>(k, out, old);
+                if (n < 8) out = _mm256_blendv_epi8(old, out, mask);
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), out);
-            else
+            } else {
+                if constexpr (B != BlendKind::Off) out = blend<B>(k, out, _mm256_maskload_epi32(target, mask));
                 _mm256_maskstore_epi32(target, mask, out);
+            }
         }
     }
 }

@@ -11,10 +11,15 @@ using raster_testing::Image;
 struct TextureKind {
     const char* name;
     int w, h;  // 0: none
+    bool brush;  // white with a round alpha (the AVX2 loops take a shortcut for white texels), else noise
 };
 
 TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
-    const TextureKind textures[] = {{"none", 0, 0}, {"64x64", 64, 64}, {"37x29", 37, 29}, {"1x1", 1, 1}};
+    const TextureKind textures[] = {{"none", 0, 0, false},
+                                    {"64x64", 64, 64, false},
+                                    {"37x29", 37, 29, false},
+                                    {"1x1", 1, 1, false},
+                                    {"brush 16x16", 16, 16, true}};
     const raster::ColorOp ops[] = {raster::ColorOp::Modulate, raster::ColorOp::BlendDiffuseAlpha,
                                    raster::ColorOp::SelectArg1, raster::ColorOp::SelectArg2, raster::ColorOp::Disable};
     using F = raster::BlendFactor;
@@ -27,7 +32,9 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
     }
     int states = 0;
     for (const TextureKind& tk : textures) {
-        const Image texture = tk.w ? raster_testing::noise(tk.w, tk.h, 2) : Image(1, 1);
+        const Image texture = tk.brush ? raster_testing::roundBrush(tk.w)
+                              : tk.w   ? raster_testing::noise(tk.w, tk.h, 2)
+                                       : Image(1, 1);
         for (raster::ColorOp op : ops)
             for (int args = 0; args < 4; ++args)
                 for (int b = -1; b < 5; ++b)
@@ -49,8 +56,10 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
                             raster::Quad q = raster_testing::stamp(random.unit() * 97, random.unit() * 61,
                                                                    1 + random.unit() * 50, random.unit() * 7,
                                                                    random.word());
+                            // Every other quad has one colour (a stamp's), the rest one per corner.
+                            const std::uint32_t color = random.word();
                             for (auto& c : q.corner) {
-                                c.color = random.word();
+                                c.color = i % 2 ? random.word() : color;
                                 c.u = c.u * 3 - 1;  // beyond 0..1: wrapping and clamping both matter
                                 c.v = c.v * 2 - 0.5f;
                             }
@@ -70,7 +79,7 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
                         ++states;
                     }
     }
-    EXPECT_EQ(states, 4 * 5 * 4 * 6 * 3);
+    EXPECT_EQ(states, 5 * 5 * 4 * 6 * 3);
     if (raster::bestSimd() == raster::Simd::Avx2) {
         EXPECT_FALSE(paths.empty());
     }
