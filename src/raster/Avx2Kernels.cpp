@@ -113,9 +113,42 @@ RASTER_INLINE __m256i lerpPairs(const Consts& k, __m256i w, __m256i pairs) {
 }
 
 // Bilinear sample of eight pixels: their texels as 32-bit BGRA words, in pixel order.
-RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, __m256 v) {
+// The bilinear mix of eight pixels' four texels each (32-bit BGRA words, in pixel order).
+RASTER_INLINE __m256i mixTexels(const Consts& k, const Axis& x, const Axis& y, __m256i p00, __m256i p01, __m256i p10,
+                                __m256i p11) {
+    const __m256i wxLow = _mm256_shuffle_epi8(x.weight, k.spreadLow);
+    const __m256i wxHigh = _mm256_shuffle_epi8(x.weight, k.spreadHigh);
+    const __m256i wyLow = _mm256_shuffle_epi8(y.weight, k.spreadLow);
+    const __m256i wyHigh = _mm256_shuffle_epi8(y.weight, k.spreadHigh);
+    const __m256i topLow = lerp16(wxLow, _mm256_unpacklo_epi8(p00, k.zero), _mm256_unpacklo_epi8(p01, k.zero));
+    const __m256i topHigh = lerp16(wxHigh, _mm256_unpackhi_epi8(p00, k.zero), _mm256_unpackhi_epi8(p01, k.zero));
+    const __m256i bottomLow = lerp16(wxLow, _mm256_unpacklo_epi8(p10, k.zero), _mm256_unpacklo_epi8(p11, k.zero));
+    const __m256i bottomHigh = lerp16(wxHigh, _mm256_unpackhi_epi8(p10, k.zero), _mm256_unpackhi_epi8(p11, k.zero));
+    return _mm256_packus_epi16(lerp16(wyLow, topLow, bottomLow), lerp16(wyHigh, topHigh, bottomHigh));
+}
+
+// `rowUniform`: every pixel of the eight samples the same texel rows (v does not change along x, as on an
+// upright quad such as a full-screen composite pass).
+RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, __m256 v, bool rowUniform) {
     const Axis x = linearAxis(k, u, s.wrapU, s.potU, s.width, s.scaledWidth, s.widthF);
     const Axis y = linearAxis(k, v, s.wrapV, s.potV, s.height, s.scaledHeight, s.heightF);
+    if (rowUniform) {
+        // When the eight pixels' texels all lie within eight texels of the first one's (the texture enlarged
+        // or kept, away from a wrapping seam and the row's end), two plain loads and four permutes fetch
+        // them, in place of four gathers.
+        const int first = _mm256_cvtsi256_si32(x.i0);
+        const __m256i left = _mm256_sub_epi32(x.i0, _mm256_set1_epi32(first));
+        const __m256i right = _mm256_sub_epi32(x.i1, _mm256_set1_epi32(first));
+        if (_mm256_testz_si256(_mm256_max_epu32(left, right), _mm256_set1_epi32(~7)) && first + 8 <= s.width) {
+            const std::uint32_t* top = s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i0)) * s.texStride;
+            const std::uint32_t* bottom =
+                s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i1)) * s.texStride;
+            const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + first));
+            const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + first));
+            return mixTexels(k, x, y, _mm256_permutevar8x32_epi32(t0, left), _mm256_permutevar8x32_epi32(t0, right),
+                             _mm256_permutevar8x32_epi32(t1, left), _mm256_permutevar8x32_epi32(t1, right));
+        }
+    }
     const __m256i stride = _mm256_set1_epi32(s.texStride);
     const __m256i row0 = _mm256_mullo_epi32(y.i0, stride);
     const __m256i row1 = _mm256_mullo_epi32(y.i1, stride);
@@ -146,15 +179,7 @@ RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, 
     const __m256i p01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(row0, x.i1), 4);
     const __m256i p10 = _mm256_i32gather_epi32(base, left1, 4);
     const __m256i p11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(row1, x.i1), 4);
-    const __m256i wxLow = _mm256_shuffle_epi8(x.weight, k.spreadLow);
-    const __m256i wxHigh = _mm256_shuffle_epi8(x.weight, k.spreadHigh);
-    const __m256i wyLow = _mm256_shuffle_epi8(y.weight, k.spreadLow);
-    const __m256i wyHigh = _mm256_shuffle_epi8(y.weight, k.spreadHigh);
-    const __m256i topLow = lerp16(wxLow, _mm256_unpacklo_epi8(p00, k.zero), _mm256_unpacklo_epi8(p01, k.zero));
-    const __m256i topHigh = lerp16(wxHigh, _mm256_unpackhi_epi8(p00, k.zero), _mm256_unpackhi_epi8(p01, k.zero));
-    const __m256i bottomLow = lerp16(wxLow, _mm256_unpacklo_epi8(p10, k.zero), _mm256_unpacklo_epi8(p11, k.zero));
-    const __m256i bottomHigh = lerp16(wxHigh, _mm256_unpackhi_epi8(p10, k.zero), _mm256_unpackhi_epi8(p11, k.zero));
-    return _mm256_packus_epi16(lerp16(wyLow, topLow, bottomLow), lerp16(wyHigh, topHigh, bottomHigh));
+    return mixTexels(k, x, y, p00, p01, p10, p11);
 }
 
 RASTER_INLINE __m256i pointAxis(const Consts& k, __m256 c, bool wrap, bool pot, int size, float scaled, float sizeF) {
@@ -212,12 +237,13 @@ RASTER_INLINE __m256i blend(const Consts& k, __m256i source, __m256i target) {
 
 // The texels of the eight pixels from x on, of row fy (all 255 without a texture).
 template <Sampling S>
-RASTER_INLINE __m256i texelsAt(const Consts& k, const Shading& sh, const PlanesV& p, int x, __m256 fy) {
+RASTER_INLINE __m256i texelsAt(const Consts& k, const Shading& sh, const PlanesV& p, int x, __m256 fy,
+                               bool rowUniform) {
     if constexpr (S == White) {
         return _mm256_set1_epi32(-1);
     } else {
         const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
-        if constexpr (S == Linear) return sampleLinear(k, sh, at(p.u, fx, fy), at(p.v, fx, fy));
+        if constexpr (S == Linear) return sampleLinear(k, sh, at(p.u, fx, fy), at(p.v, fx, fy), rowUniform);
         return samplePoint(k, sh, at(p.u, fx, fy), at(p.v, fx, fy));
     }
 }
@@ -273,16 +299,18 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
     const __m256i whiteColor = _mm256_andnot_si256(
         k.alphaMask, shadeColor<Op>(k, _mm256_set1_epi32(-1), flatDiffuse, arg1Texture, arg2Texture));
     const bool useWhite = flat && S != White && Op != ColorOp::Disable && (arg1Texture || arg2Texture);
+    // v the same along a row (fma(0, x, a0) is a0 in every lane): each row samples one pair of texel rows.
+    const bool rowUniform = planes.v.dadx == 0.0f;
     for (int i = 0; i < count; ++i) {
         const Span& span = spans[i];
         const __m256 fy = _mm256_set1_ps(static_cast<float>(span.y));
         std::uint32_t* row = sh.target + static_cast<std::ptrdiff_t>(span.y) * sh.stride;
         // The texels of the next eight pixels are fetched before these are shaded, so that the gathers'
         // latency overlaps the colour and blend arithmetic.
-        __m256i next = texelsAt<S>(k, sh, p, span.x0, fy);
+        __m256i next = texelsAt<S>(k, sh, p, span.x0, fy, rowUniform);
         for (int x = span.x0; x < span.x1; x += 8) {
             const __m256i texel = next;
-            if (x + 8 < span.x1) next = texelsAt<S>(k, sh, p, x + 8, fy);
+            if (x + 8 < span.x1) next = texelsAt<S>(k, sh, p, x + 8, fy, rowUniform);
             const int n = span.x1 - x;
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), k.lanes);
             // Blending by the texture's alpha, a texel of alpha 0 leaves the target as it is (x * 0 / 255 is 0

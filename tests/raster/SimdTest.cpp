@@ -53,8 +53,10 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
                         std::vector<raster::Quad> quads;
                         raster_testing::Random random(static_cast<std::uint32_t>(states));
                         for (int i = 0; i < 12; ++i) {
+                            // Every third quad upright (its texel rows the same along a pixel row).
+                            const float angle = random.unit() * 7;
                             raster::Quad q = raster_testing::stamp(random.unit() * 97, random.unit() * 61,
-                                                                   1 + random.unit() * 50, random.unit() * 7,
+                                                                   1 + random.unit() * 50, i % 3 ? angle : 0.0f,
                                                                    random.word());
                             // Every other quad has one colour (a stamp's), the rest one per corner.
                             const std::uint32_t color = random.word();
