@@ -290,15 +290,17 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
                     {broadcast(planes.color[0]), broadcast(planes.color[1]), broadcast(planes.color[2]),
                      broadcast(planes.color[3])}};
     // One colour for the whole triangle (a stamp's four corners share it): the diffuse at any pixel is a0
-    // exactly (fma(0, y, fma(0, x, a0)) is a0), so it need not be interpolated; and where the texture is
-    // opaque-white-coloured (a brush is white with a shaped alpha) the shaded colour is the same for every
-    // pixel, taken from `whiteColor` with the texel's alpha. The same arithmetic either way, so the same pixels.
+    // exactly (fma(0, y, fma(0, x, a0)) is a0), so it need not be interpolated; and where eight texels have one
+    // colour (a brush has one colour with a shaped alpha; bilinear mixes of equal channels are those channels)
+    // the shaded colour depends on nothing else: it is worked out for the first such eight and reused for the
+    // next ones of the same colour, with each texel's alpha. The same arithmetic either way, so the same pixels.
     const bool flat = flatPlane(planes.color[0]) && flatPlane(planes.color[1]) && flatPlane(planes.color[2]) &&
                       flatPlane(planes.color[3]);
     const __m256 flatDiffuse[4] = {p.color[0].a0, p.color[1].a0, p.color[2].a0, p.color[3].a0};
-    const __m256i whiteColor = _mm256_andnot_si256(
-        k.alphaMask, shadeColor<Op>(k, _mm256_set1_epi32(-1), flatDiffuse, arg1Texture, arg2Texture));
-    const bool useWhite = flat && S != White && Op != ColorOp::Disable && (arg1Texture || arg2Texture);
+    const bool reuse = flat && S != White && Op != ColorOp::Disable && (arg1Texture || arg2Texture);
+    const __m256i rgbMask = _mm256_set1_epi32(0x00FFFFFF);
+    int knownTexel = -1;       // the texel colour (0xRRGGBB) whose shaded colour is known, or none
+    __m256i knownColor = k.zero;  // its shaded colour, alpha 0
     // v the same along a row (fma(0, x, a0) is a0 in every lane): each row samples one pair of texel rows.
     const bool rowUniform = planes.v.dadx == 0.0f;
     for (int i = 0; i < count; ++i) {
@@ -320,8 +322,16 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
             }
 
             __m256i out;
-            if (useWhite && _mm256_testc_si256(_mm256_or_si256(texel, k.alphaMask), _mm256_set1_epi32(-1))) {
-                out = _mm256_or_si256(whiteColor, _mm256_and_si256(texel, k.alphaMask));
+            const int firstTexel = _mm256_cvtsi256_si32(texel) & 0x00FFFFFF;
+            if (reuse && _mm256_testc_si256(_mm256_cmpeq_epi32(_mm256_and_si256(texel, rgbMask),
+                                                               _mm256_set1_epi32(firstTexel)),
+                                            _mm256_set1_epi32(-1))) {
+                if (firstTexel != knownTexel) {
+                    knownTexel = firstTexel;
+                    knownColor = _mm256_and_si256(shadeColor<Op>(k, texel, flatDiffuse, arg1Texture, arg2Texture),
+                                                  rgbMask);
+                }
+                out = _mm256_or_si256(knownColor, _mm256_and_si256(texel, k.alphaMask));
             } else if (flat) {
                 out = shadeColor<Op>(k, texel, flatDiffuse, arg1Texture, arg2Texture);
             } else {
