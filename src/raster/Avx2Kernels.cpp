@@ -278,6 +278,23 @@ RASTER_INLINE __m256i shadeColor(const Consts& k, __m256i texel, const __m256 d[
 
 RASTER_INLINE bool flatPlane(const Plane& p) { return p.dadx == 0.0f && p.dady == 0.0f; }
 
+// Whether a texel shaded with a diffuse of exactly 1 (a texture channel times 1, or the channel selected) comes
+// out as it went in, for every 8-bit value: worked out once, with the loops' own arithmetic.
+bool shadingByOneKeepsTexels() {
+    static const bool keeps = [] {
+        const Consts k;
+        const __m256 one[4] = {_mm256_set1_ps(1.0f), _mm256_set1_ps(1.0f), _mm256_set1_ps(1.0f), _mm256_set1_ps(1.0f)};
+        for (int t = 0; t < 256; t += 8) {
+            const __m256i texel =
+                _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(t), k.lanes), _mm256_set1_epi32(0x01010101));
+            const __m256i out = shadeColor<ColorOp::Modulate>(k, texel, one, true, false);
+            if (!_mm256_testc_si256(_mm256_cmpeq_epi32(out, texel), _mm256_set1_epi32(-1))) return false;
+        }
+        return true;
+    }();
+    return keeps;
+}
+
 // Args: which arguments are the texture (bit 0: the first, bit 1: the second), fixed for the states the player
 // draws most, or -1: read from the shading.
 template <Sampling S, ColorOp Op, BlendKind B, int Args = -1>
@@ -301,6 +318,14 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
     const __m256i rgbMask = _mm256_set1_epi32(0x00FFFFFF);
     int knownTexel = -1;       // the texel colour (0xRRGGBB) whose shaded colour is known, or none
     __m256i knownColor = k.zero;  // its shaded colour, alpha 0
+    // The texture times an opaque white diffuse, or the texture selected (the paper, the canvas shown on the
+    // screen, the present): the texels themselves, where the arithmetic gives every value back unchanged.
+    const bool diffuseOne = planes.color[0].a0 == 1.0f && planes.color[1].a0 == 1.0f && planes.color[2].a0 == 1.0f;
+    const bool keepTexels =
+        S != White && flat &&
+        ((Op == ColorOp::Modulate && arg1Texture != arg2Texture && diffuseOne) ||
+         (Op == ColorOp::SelectArg1 && arg1Texture) || (Op == ColorOp::SelectArg2 && arg2Texture)) &&
+        shadingByOneKeepsTexels();
     // v the same along a row (fma(0, x, a0) is a0 in every lane): each row samples one pair of texel rows.
     const bool rowUniform = planes.v.dadx == 0.0f;
     for (int i = 0; i < count; ++i) {
@@ -323,7 +348,9 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
 
             __m256i out;
             const int firstTexel = _mm256_cvtsi256_si32(texel) & 0x00FFFFFF;
-            if (reuse && _mm256_testc_si256(_mm256_cmpeq_epi32(_mm256_and_si256(texel, rgbMask),
+            if (keepTexels) {
+                out = texel;
+            } else if (reuse && _mm256_testc_si256(_mm256_cmpeq_epi32(_mm256_and_si256(texel, rgbMask),
                                                                _mm256_set1_epi32(firstTexel)),
                                             _mm256_set1_epi32(-1))) {
                 if (firstTexel != knownTexel) {

@@ -66,8 +66,9 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
                             raster::Quad q = raster_testing::stamp(random.unit() * 97, random.unit() * 61,
                                                                    1 + random.unit() * 50, i % 3 ? angle : 0.0f,
                                                                    random.word());
-                            // Every other quad has one colour (a stamp's), the rest one per corner.
-                            const std::uint32_t color = random.word();
+                            // Every other quad has one colour (a stamp's; every fourth opaque white, which
+                            // leaves a modulated texture as it is), the rest one per corner.
+                            const std::uint32_t color = i % 4 ? random.word() : 0xFFFFFFFFu;
                             for (auto& c : q.corner) {
                                 c.color = i % 2 ? random.word() : color;
                                 c.u = c.u * 3 - 1;  // beyond 0..1: wrapping and clamping both matter
