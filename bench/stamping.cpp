@@ -1,8 +1,13 @@
-// Stamping throughput of the GL device: brush quads painted into a 512 x 256 render target with the painting
-// state (diffuse over texture by vertex alpha, alpha blending, a soft round 64 x 64 brush), as layer painting
-// does it: a world transform per stamp (scale, rotate, translate) under the canvas view, a new colour every
-// stroke. Batched (the device's normal way) against one GL draw per stamp. Each iteration ends with glFinish,
-// so the rasteriser's work (llvmpipe's threads where there is no GPU) is inside the measured time.
+// Stamping throughput of both devices side by side: brush quads painted into a 512 x 256 render target with
+// the painting state (diffuse over texture by vertex alpha, alpha blending, a soft round 64 x 64 brush), as
+// layer painting does it: a world transform per stamp (scale, rotate, translate) under the canvas view, a new
+// colour every stroke. Batched (the devices' normal way) against one draw per stamp. Each iteration waits
+// for the pixels (glFinish on the GL device, finish on the CPU device), so the rasteriser's work (llvmpipe's
+// threads where there is no GPU, the stamp core's workers) is inside the measured time. The CPU device also
+// reports its stamp rate as a multiple of the GL device's in the same run (x_gl).
+//
+// Threads: every CPU the process may use (run it under taskset to use fewer); llvmpipe is told the same
+// number (LP_NUM_THREADS) unless it is set already.
 //
 // Run headless: SDL_VIDEODRIVER=offscreen ./bench_stamping
 
@@ -11,18 +16,23 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/GlDevice.h"
+#include "gfx/SoftDevice.h"
 #include "platform/Window.h"
+#include "raster/Renderer.h"
 
 namespace {
 
@@ -30,8 +40,11 @@ constexpr int kStampsPerIteration = 2000;
 constexpr int kStampsPerStroke = 20;  // a new vertex colour this often
 
 struct Rig {
+    bool cpu = false;
     std::unique_ptr<platform::Window> window;
-    std::unique_ptr<gfx::GlDevice> device;
+    std::unique_ptr<gfx::BatchingDevice> device;
+    gfx::GlDevice* gl = nullptr;       // device, when it is the GL one
+    gfx::SoftDevice* soft = nullptr;   // device, when it is the CPU one
     gfx::TextureId brush = gfx::TextureId::None;
     gfx::TextureId canvas = gfx::TextureId::None;
     gfx::SurfaceId canvasSurface = gfx::SurfaceId::None;
@@ -44,9 +57,18 @@ struct Rig {
         platform::WindowOptions options;
         options.title = "stamping";
         options.hidden = true;
+        options.openGl = !cpu;
         window = platform::Window::create(options, &error);
         if (!window) return false;
-        device = gfx::GlDevice::create(window->sdl(), 1024, 768, &error);
+        if (cpu) {
+            auto made = gfx::SoftDevice::create(window->sdl(), 1024, 768, gfx::SoftDeviceOptions{}, &error);
+            soft = made.get();
+            device = std::move(made);
+        } else {
+            auto made = gfx::GlDevice::create(window->sdl(), 1024, 768, &error);
+            gl = made.get();
+            device = std::move(made);
+        }
         if (!device) return false;
 
         // The brush: white with a soft round alpha, written as a file and loaded the way the player loads its own.
@@ -85,6 +107,14 @@ struct Rig {
         }
     }
 
+    // Waits until every queued stamp is in the canvas.
+    void finish() {
+        if (gl)
+            glFinish();
+        else
+            soft->finish();
+    }
+
     void close() {
         if (!device) return;
         device->release(quad);
@@ -93,6 +123,8 @@ struct Rig {
         device->release(canvas);
         device->release(brush);
         device.reset();
+        gl = nullptr;
+        soft = nullptr;
         window.reset();
     }
 };
@@ -106,10 +138,20 @@ double processCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-Rig& rig() {
-    static Rig r;
-    return r;
+double wallSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
+
+Rig& rig(bool cpu) {
+    static Rig rigs[2];
+    rigs[cpu ? 1 : 0].cpu = cpu;
+    return rigs[cpu ? 1 : 0];
+}
+
+// The GL device's stamp rate per stamp size and batching, for the CPU device's ratio.
+std::map<std::pair<long, long>, double> glStampsPerSecond;
 
 struct Stamp {
     float x, y, angle;
@@ -135,14 +177,15 @@ std::vector<Stamp> makeStamps(int count) {
 }
 
 void stamping(benchmark::State& state) {
-    Rig& r = rig();
+    const bool cpu = state.range(2) != 0;
+    Rig& r = rig(cpu);
     if (!r.device && !r.open()) {
-        state.SkipWithError(("no GL device: " + r.error).c_str());
+        state.SkipWithError(((cpu ? "no CPU device: " : "no GL device: ") + r.error).c_str());
         return;
     }
     const float side = static_cast<float>(state.range(0)) / 10.0f;  // canvas pixels
     const bool batched = state.range(1) != 0;
-    gfx::GlDevice& d = *r.device;
+    gfx::BatchingDevice& d = *r.device;
     const std::vector<Stamp> stamps = makeStamps(kStampsPerIteration);
 
     d.setBatching(batched);
@@ -164,11 +207,12 @@ void stamping(benchmark::State& state) {
     d.setStreamSource(0, r.quad, 0, 32);
     d.setFvf(gfx::fvf::Brush);
     d.flush();
-    glFinish();
-    d.resetStats();
+    r.finish();
+    if (r.gl) r.gl->resetStats();
 
     const gfx::Matrix scale = gfx::scalingMatrix(side / 2.0f, side / 2.0f, 1.0f);
     const double cpuStart = processCpuSeconds();
+    const double wallStart = wallSeconds();
     for (auto _ : state) {
         for (int i = 0; i < kStampsPerIteration; ++i) {
             const Stamp& s = stamps[static_cast<std::size_t>(i)];
@@ -179,38 +223,52 @@ void stamping(benchmark::State& state) {
             d.drawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
         }
         d.flush();
-        glFinish();
+        r.finish();
     }
+    const double seconds = wallSeconds() - wallStart;
     const double cpuSeconds = processCpuSeconds() - cpuStart;
-    const gfx::GlDeviceStats stats = d.stats();
     d.endRenderToSurface(r.pass);
     d.flush();
-    glFinish();
+    r.finish();
 
     const double stampsDone = static_cast<double>(state.iterations()) * kStampsPerIteration;
     state.counters["stamps/s"] = benchmark::Counter(stampsDone, benchmark::Counter::kIsRate);
     state.counters["Mpixel/s"] = benchmark::Counter(stampsDone * side * side / 1e6, benchmark::Counter::kIsRate);
     state.counters["cpu-ns/stamp"] = benchmark::Counter(cpuSeconds * 1e9 / stampsDone);
-    state.counters["draws/iter"] =
-        benchmark::Counter(static_cast<double>(stats.drawCalls) / static_cast<double>(state.iterations()));
-    state.counters["glstate/iter"] =
-        benchmark::Counter(static_cast<double>(stats.stateChanges) / static_cast<double>(state.iterations()));
+    const auto key = std::make_pair(state.range(0), state.range(1));
+    const double rate = stampsDone / seconds;
+    if (r.gl) {
+        const gfx::GlDeviceStats stats = r.gl->stats();
+        state.counters["draws/iter"] =
+            benchmark::Counter(static_cast<double>(stats.drawCalls) / static_cast<double>(state.iterations()));
+        state.counters["glstate/iter"] =
+            benchmark::Counter(static_cast<double>(stats.stateChanges) / static_cast<double>(state.iterations()));
+        glStampsPerSecond[key] = rate;
+    } else if (glStampsPerSecond.count(key)) {
+        state.counters["x_gl"] = rate / glStampsPerSecond[key];
+    }
+    state.counters["threads"] = static_cast<double>(raster::Renderer::availableCpus());
+    state.SetLabel(cpu ? "CPU device" : "GL device (llvmpipe)");
 }
 
-// Sizes in tenths of a canvas pixel: 64.8, 21.6 and 5.4 pixels on a side; second argument: batched.
+// Sizes in tenths of a canvas pixel: 64.8, 21.6 and 5.4 pixels on a side; second argument: batched; third:
+// the device (0 GL, 1 CPU).
 BENCHMARK(stamping)
-    ->ArgNames({"side_x10", "batched"})
-    ->ArgsProduct({{648, 216, 54}, {1, 0}})
+    ->ArgNames({"side_x10", "batched", "device"})
+    ->ArgsProduct({{648, 216, 54}, {1, 0}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // llvmpipe gets as many threads as the CPU device: the CPUs this process may run on.
+    setenv("LP_NUM_THREADS", std::to_string(raster::Renderer::availableCpus()).c_str(), 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    rig().close();
+    rig(false).close();
+    rig(true).close();
     return 0;
 }

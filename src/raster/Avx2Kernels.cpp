@@ -45,10 +45,25 @@ struct Consts {
                                           8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
 };
 
-// fma(dady, y, fma(dadx, x, a0)), as the portable `at`.
-RASTER_INLINE __m256 at(const Plane& p, __m256 fx, __m256 fy) {
-    return _mm256_fmadd_ps(_mm256_set1_ps(p.dady), fy, _mm256_fmadd_ps(_mm256_set1_ps(p.dadx), fx, _mm256_set1_ps(p.a0)));
+// A plane's three values in every lane, loaded once per kernel call (not per pixel group: the stores into the
+// target could alias the planes as far as the compiler knows).
+struct PlaneV {
+    __m256 a0, dadx, dady;
+};
+
+RASTER_INLINE PlaneV broadcast(const Plane& p) {
+    return PlaneV{_mm256_set1_ps(p.a0), _mm256_set1_ps(p.dadx), _mm256_set1_ps(p.dady)};
 }
+
+// fma(dady, y, fma(dadx, x, a0)), as the portable `at`.
+RASTER_INLINE __m256 at(const PlaneV& p, __m256 fx, __m256 fy) {
+    return _mm256_fmadd_ps(p.dady, fy, _mm256_fmadd_ps(p.dadx, fx, p.a0));
+}
+
+struct PlanesV {
+    PlaneV u, v;
+    PlaneV color[4];
+};
 
 struct Axis {
     __m256i i0, i1, weight;
@@ -98,9 +113,42 @@ RASTER_INLINE __m256i lerpPairs(const Consts& k, __m256i w, __m256i pairs) {
 }
 
 // Bilinear sample of eight pixels: their texels as 32-bit BGRA words, in pixel order.
-RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, __m256 v) {
+// The bilinear mix of eight pixels' four texels each (32-bit BGRA words, in pixel order).
+RASTER_INLINE __m256i mixTexels(const Consts& k, const Axis& x, const Axis& y, __m256i p00, __m256i p01, __m256i p10,
+                                __m256i p11) {
+    const __m256i wxLow = _mm256_shuffle_epi8(x.weight, k.spreadLow);
+    const __m256i wxHigh = _mm256_shuffle_epi8(x.weight, k.spreadHigh);
+    const __m256i wyLow = _mm256_shuffle_epi8(y.weight, k.spreadLow);
+    const __m256i wyHigh = _mm256_shuffle_epi8(y.weight, k.spreadHigh);
+    const __m256i topLow = lerp16(wxLow, _mm256_unpacklo_epi8(p00, k.zero), _mm256_unpacklo_epi8(p01, k.zero));
+    const __m256i topHigh = lerp16(wxHigh, _mm256_unpackhi_epi8(p00, k.zero), _mm256_unpackhi_epi8(p01, k.zero));
+    const __m256i bottomLow = lerp16(wxLow, _mm256_unpacklo_epi8(p10, k.zero), _mm256_unpacklo_epi8(p11, k.zero));
+    const __m256i bottomHigh = lerp16(wxHigh, _mm256_unpackhi_epi8(p10, k.zero), _mm256_unpackhi_epi8(p11, k.zero));
+    return _mm256_packus_epi16(lerp16(wyLow, topLow, bottomLow), lerp16(wyHigh, topHigh, bottomHigh));
+}
+
+// `rowUniform`: every pixel of the eight samples the same texel rows (v does not change along x, as on an
+// upright quad such as a full-screen composite pass).
+RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, __m256 v, bool rowUniform) {
     const Axis x = linearAxis(k, u, s.wrapU, s.potU, s.width, s.scaledWidth, s.widthF);
     const Axis y = linearAxis(k, v, s.wrapV, s.potV, s.height, s.scaledHeight, s.heightF);
+    if (rowUniform) {
+        // When the eight pixels' texels all lie within eight texels of the first one's (the texture enlarged
+        // or kept, away from a wrapping seam and the row's end), two plain loads and four permutes fetch
+        // them, in place of four gathers.
+        const int first = _mm256_cvtsi256_si32(x.i0);
+        const __m256i left = _mm256_sub_epi32(x.i0, _mm256_set1_epi32(first));
+        const __m256i right = _mm256_sub_epi32(x.i1, _mm256_set1_epi32(first));
+        if (_mm256_testz_si256(_mm256_max_epu32(left, right), _mm256_set1_epi32(~7)) && first + 8 <= s.width) {
+            const std::uint32_t* top = s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i0)) * s.texStride;
+            const std::uint32_t* bottom =
+                s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i1)) * s.texStride;
+            const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + first));
+            const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + first));
+            return mixTexels(k, x, y, _mm256_permutevar8x32_epi32(t0, left), _mm256_permutevar8x32_epi32(t0, right),
+                             _mm256_permutevar8x32_epi32(t1, left), _mm256_permutevar8x32_epi32(t1, right));
+        }
+    }
     const __m256i stride = _mm256_set1_epi32(s.texStride);
     const __m256i row0 = _mm256_mullo_epi32(y.i0, stride);
     const __m256i row1 = _mm256_mullo_epi32(y.i1, stride);
@@ -131,15 +179,7 @@ RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, 
     const __m256i p01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(row0, x.i1), 4);
     const __m256i p10 = _mm256_i32gather_epi32(base, left1, 4);
     const __m256i p11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(row1, x.i1), 4);
-    const __m256i wxLow = _mm256_shuffle_epi8(x.weight, k.spreadLow);
-    const __m256i wxHigh = _mm256_shuffle_epi8(x.weight, k.spreadHigh);
-    const __m256i wyLow = _mm256_shuffle_epi8(y.weight, k.spreadLow);
-    const __m256i wyHigh = _mm256_shuffle_epi8(y.weight, k.spreadHigh);
-    const __m256i topLow = lerp16(wxLow, _mm256_unpacklo_epi8(p00, k.zero), _mm256_unpacklo_epi8(p01, k.zero));
-    const __m256i topHigh = lerp16(wxHigh, _mm256_unpackhi_epi8(p00, k.zero), _mm256_unpackhi_epi8(p01, k.zero));
-    const __m256i bottomLow = lerp16(wxLow, _mm256_unpacklo_epi8(p10, k.zero), _mm256_unpacklo_epi8(p11, k.zero));
-    const __m256i bottomHigh = lerp16(wxHigh, _mm256_unpackhi_epi8(p10, k.zero), _mm256_unpackhi_epi8(p11, k.zero));
-    return _mm256_packus_epi16(lerp16(wyLow, topLow, bottomLow), lerp16(wyHigh, topHigh, bottomHigh));
+    return mixTexels(k, x, y, p00, p01, p10, p11);
 }
 
 RASTER_INLINE __m256i pointAxis(const Consts& k, __m256 c, bool wrap, bool pot, int size, float scaled, float sizeF) {
@@ -197,36 +237,109 @@ RASTER_INLINE __m256i blend(const Consts& k, __m256i source, __m256i target) {
 
 // The texels of the eight pixels from x on, of row fy (all 255 without a texture).
 template <Sampling S>
-RASTER_INLINE __m256i texelsAt(const Consts& k, const Shading& sh, const Planes& p, int x, __m256 fy) {
+RASTER_INLINE __m256i texelsAt(const Consts& k, const Shading& sh, const PlanesV& p, int x, __m256 fy,
+                               bool rowUniform) {
     if constexpr (S == White) {
         return _mm256_set1_epi32(-1);
     } else {
         const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
-        if constexpr (S == Linear) return sampleLinear(k, sh, at(p.u, fx, fy), at(p.v, fx, fy));
+        if constexpr (S == Linear) return sampleLinear(k, sh, at(p.u, fx, fy), at(p.v, fx, fy), rowUniform);
         return samplePoint(k, sh, at(p.u, fx, fy), at(p.v, fx, fy));
     }
+}
+
+// The stage colour operation on eight texels and the diffuse channels d (blue, green, red, alpha), to BGRA
+// words; the alpha is the texture's.
+template <ColorOp Op>
+RASTER_INLINE __m256i shadeColor(const Consts& k, __m256i texel, const __m256 d[4], bool arg1Texture,
+                                 bool arg2Texture) {
+    if constexpr (Op == ColorOp::Disable) {
+        return packChannels(k, toUnorm(k, d[0]), toUnorm(k, d[1]), toUnorm(k, d[2]), toUnorm(k, d[3]));
+    } else {
+        __m256i channel[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m256 tf = _mm256_mul_ps(_mm256_cvtepi32_ps(channelOf(k, texel, c)), k.inv255);
+            const __m256 a1 = arg1Texture ? tf : d[c];
+            const __m256 a2 = arg2Texture ? tf : d[c];
+            __m256 r;
+            if constexpr (Op == ColorOp::Modulate)
+                r = _mm256_mul_ps(a1, a2);
+            else if constexpr (Op == ColorOp::BlendDiffuseAlpha)
+                r = _mm256_add_ps(a2, _mm256_mul_ps(d[3], _mm256_sub_ps(a1, a2)));
+            else if constexpr (Op == ColorOp::SelectArg1)
+                r = a1;
+            else
+                r = a2;
+            channel[c] = toUnorm(k, r);
+        }
+        return packChannels(k, channel[0], channel[1], channel[2], _mm256_srli_epi32(texel, 24));
+    }
+}
+
+RASTER_INLINE bool flatPlane(const Plane& p) { return p.dadx == 0.0f && p.dady == 0.0f; }
+
+// Whether a texel shaded with a diffuse of exactly 1 (a texture channel times 1, or the channel selected) comes
+// out as it went in, for every 8-bit value: worked out once, with the loops' own arithmetic.
+bool shadingByOneKeepsTexels() {
+    static const bool keeps = [] {
+        const Consts k;
+        const __m256 one[4] = {_mm256_set1_ps(1.0f), _mm256_set1_ps(1.0f), _mm256_set1_ps(1.0f), _mm256_set1_ps(1.0f)};
+        for (int t = 0; t < 256; t += 8) {
+            const __m256i texel =
+                _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(t), k.lanes), _mm256_set1_epi32(0x01010101));
+            const __m256i out = shadeColor<ColorOp::Modulate>(k, texel, one, true, false);
+            if (!_mm256_testc_si256(_mm256_cmpeq_epi32(out, texel), _mm256_set1_epi32(-1))) return false;
+        }
+        return true;
+    }();
+    return keeps;
 }
 
 // Args: which arguments are the texture (bit 0: the first, bit 1: the second), fixed for the states the player
 // draws most, or -1: read from the shading.
 template <Sampling S, ColorOp Op, BlendKind B, int Args = -1>
-void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count) {
+void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int count) {
     const Consts k;
     const bool arg1Texture = Args < 0 ? sh.arg1 == ColorArg::Texture : (Args & 1) != 0;
     const bool arg2Texture = Args < 0 ? sh.arg2 == ColorArg::Texture : (Args & 2) != 0;
+    const PlanesV p{broadcast(planes.u),
+                    broadcast(planes.v),
+                    {broadcast(planes.color[0]), broadcast(planes.color[1]), broadcast(planes.color[2]),
+                     broadcast(planes.color[3])}};
+    // One colour for the whole triangle (a stamp's four corners share it): the diffuse at any pixel is a0
+    // exactly (fma(0, y, fma(0, x, a0)) is a0), so it need not be interpolated; and where eight texels have one
+    // colour (a brush has one colour with a shaped alpha; bilinear mixes of equal channels are those channels)
+    // the shaded colour depends on nothing else: it is worked out for the first such eight and reused for the
+    // next ones of the same colour, with each texel's alpha. The same arithmetic either way, so the same pixels.
+    const bool flat = flatPlane(planes.color[0]) && flatPlane(planes.color[1]) && flatPlane(planes.color[2]) &&
+                      flatPlane(planes.color[3]);
+    const __m256 flatDiffuse[4] = {p.color[0].a0, p.color[1].a0, p.color[2].a0, p.color[3].a0};
+    const bool reuse = flat && S != White && Op != ColorOp::Disable && (arg1Texture || arg2Texture);
+    const __m256i rgbMask = _mm256_set1_epi32(0x00FFFFFF);
+    int knownTexel = -1;       // the texel colour (0xRRGGBB) whose shaded colour is known, or none
+    __m256i knownColor = k.zero;  // its shaded colour, alpha 0
+    // The texture times an opaque white diffuse, or the texture selected (the paper, the canvas shown on the
+    // screen, the present): the texels themselves, where the arithmetic gives every value back unchanged.
+    const bool diffuseOne = planes.color[0].a0 == 1.0f && planes.color[1].a0 == 1.0f && planes.color[2].a0 == 1.0f;
+    const bool keepTexels =
+        S != White && flat &&
+        ((Op == ColorOp::Modulate && arg1Texture != arg2Texture && diffuseOne) ||
+         (Op == ColorOp::SelectArg1 && arg1Texture) || (Op == ColorOp::SelectArg2 && arg2Texture)) &&
+        shadingByOneKeepsTexels();
+    // v the same along a row (fma(0, x, a0) is a0 in every lane): each row samples one pair of texel rows.
+    const bool rowUniform = planes.v.dadx == 0.0f;
     for (int i = 0; i < count; ++i) {
         const Span& span = spans[i];
         const __m256 fy = _mm256_set1_ps(static_cast<float>(span.y));
         std::uint32_t* row = sh.target + static_cast<std::ptrdiff_t>(span.y) * sh.stride;
         // The texels of the next eight pixels are fetched before these are shaded, so that the gathers'
         // latency overlaps the colour and blend arithmetic.
-        __m256i next = texelsAt<S>(k, sh, p, span.x0, fy);
+        __m256i next = texelsAt<S>(k, sh, p, span.x0, fy, rowUniform);
         for (int x = span.x0; x < span.x1; x += 8) {
             const __m256i texel = next;
-            if (x + 8 < span.x1) next = texelsAt<S>(k, sh, p, x + 8, fy);
+            if (x + 8 < span.x1) next = texelsAt<S>(k, sh, p, x + 8, fy, rowUniform);
             const int n = span.x1 - x;
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), k.lanes);
-            const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
             // Blending by the texture's alpha, a texel of alpha 0 leaves the target as it is (x * 0 / 255 is 0
             // and x * 255 / 255 is x): eight of them need no more work. The brush's corners are such.
             if constexpr (S != White && B == BlendKind::SrcAlpha && Op != ColorOp::Disable) {
@@ -234,38 +347,38 @@ void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count
             }
 
             __m256i out;
-            if constexpr (Op == ColorOp::Disable) {
-                out = packChannels(k, toUnorm(k, at(p.color[0], fx, fy)), toUnorm(k, at(p.color[1], fx, fy)),
-                                   toUnorm(k, at(p.color[2], fx, fy)), toUnorm(k, at(p.color[3], fx, fy)));
-            } else {
-                const __m256 diffuseAlpha = Op == ColorOp::BlendDiffuseAlpha ? at(p.color[3], fx, fy) : k.f0;
-                __m256i channel[3];
-                for (int c = 0; c < 3; ++c) {
-                    const __m256 tf = _mm256_mul_ps(_mm256_cvtepi32_ps(channelOf(k, texel, c)), k.inv255);
-                    __m256 d = k.f0;
-                    if (!arg1Texture || !arg2Texture) d = at(p.color[c], fx, fy);
-                    const __m256 a1 = arg1Texture ? tf : d;
-                    const __m256 a2 = arg2Texture ? tf : d;
-                    __m256 r;
-                    if constexpr (Op == ColorOp::Modulate)
-                        r = _mm256_mul_ps(a1, a2);
-                    else if constexpr (Op == ColorOp::BlendDiffuseAlpha)
-                        r = _mm256_add_ps(a2, _mm256_mul_ps(diffuseAlpha, _mm256_sub_ps(a1, a2)));
-                    else if constexpr (Op == ColorOp::SelectArg1)
-                        r = a1;
-                    else
-                        r = a2;
-                    channel[c] = toUnorm(k, r);
+            const int firstTexel = _mm256_cvtsi256_si32(texel) & 0x00FFFFFF;
+            if (keepTexels) {
+                out = texel;
+            } else if (reuse && _mm256_testc_si256(_mm256_cmpeq_epi32(_mm256_and_si256(texel, rgbMask),
+                                                               _mm256_set1_epi32(firstTexel)),
+                                            _mm256_set1_epi32(-1))) {
+                if (firstTexel != knownTexel) {
+                    knownTexel = firstTexel;
+                    knownColor = _mm256_and_si256(shadeColor<Op>(k, texel, flatDiffuse, arg1Texture, arg2Texture),
+                                                  rgbMask);
                 }
-                // The alpha is the texture's.
-                out = packChannels(k, channel[0], channel[1], channel[2], _mm256_srli_epi32(texel, 24));
+                out = _mm256_or_si256(knownColor, _mm256_and_si256(texel, k.alphaMask));
+            } else if (flat) {
+                out = shadeColor<Op>(k, texel, flatDiffuse, arg1Texture, arg2Texture);
+            } else {
+                const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
+                __m256 d[4];
+                for (int c = 0; c < 4; ++c) d[c] = at(p.color[c], fx, fy);
+                out = shadeColor<Op>(k, texel, d, arg1Texture, arg2Texture);
             }
             int* target = reinterpret_cast<int*>(row + x);
-            if constexpr (B != BlendKind::Off) out = blend<B>(k, out, _mm256_maskload_epi32(target, mask));
-            if (n >= 8)
+            if (n >= 8 || x + 8 <= sh.targetWidth) {
+                // Eight pixels inside the row: a plain load and store, the pixels past the span written back
+                // as they were (masked loads and stores are much slower on some CPUs).
+                const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
+                if constexpr (B != BlendKind::Off) out = blend<B>(k, out, old);
+                if (n < 8) out = _mm256_blendv_epi8(old, out, mask);
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), out);
-            else
+            } else {
+                if constexpr (B != BlendKind::Off) out = blend<B>(k, out, _mm256_maskload_epi32(target, mask));
                 _mm256_maskstore_epi32(target, mask, out);
+            }
         }
     }
 }

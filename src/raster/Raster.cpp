@@ -83,6 +83,7 @@ Shading resolve(const Target& target, const DrawState& state) {
     Shading s;
     s.target = target.pixels;
     s.stride = target.stride;
+    s.targetWidth = target.width;
     const Texture& t = state.texture;
     s.textured = t.pixels != nullptr && t.width > 0 && t.height > 0 && t.width <= 32768 && t.height <= 32768;
     if (s.textured) {

@@ -17,6 +17,7 @@ namespace raster::detail {
 struct Shading {
     std::uint32_t* target = nullptr;
     int stride = 0;
+    int targetWidth = 0;  // a row's pixels may be read and written back up to here (x < targetWidth)
 
     bool textured = false;
     const std::uint32_t* texels = nullptr;

@@ -10,11 +10,26 @@ using raster_testing::Image;
 
 struct TextureKind {
     const char* name;
-    int w, h;  // 0: none
+    int w, h;     // 0: none
+    int brush;    // 0: noise; 1: a white round brush; 2: the same with a cream left half and a blue right half
+                  // (the AVX2 loops reuse the shaded colour of runs of texels of one colour)
 };
 
+Image brushOf(const TextureKind& kind) {
+    Image b = raster_testing::roundBrush(kind.w);
+    if (kind.brush == 2)
+        for (int y = 0; y < kind.h; ++y)
+            for (int x = 0; x < kind.w; ++x) {
+                std::uint32_t& p = b.pixels[std::size_t(y) * kind.w + x];
+                p = (p & 0xFF000000u) | (x < kind.w / 2 ? 0xFAF6EEu : 0x3060C0u);
+            }
+    return b;
+}
+
 TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
-    const TextureKind textures[] = {{"none", 0, 0}, {"64x64", 64, 64}, {"37x29", 37, 29}, {"1x1", 1, 1}};
+    const TextureKind textures[] = {{"none", 0, 0, 0},         {"64x64", 64, 64, 0},
+                                    {"37x29", 37, 29, 0},       {"1x1", 1, 1, 0},
+                                    {"brush 16x16", 16, 16, 1}, {"two-colour brush 16x16", 16, 16, 2}};
     const raster::ColorOp ops[] = {raster::ColorOp::Modulate, raster::ColorOp::BlendDiffuseAlpha,
                                    raster::ColorOp::SelectArg1, raster::ColorOp::SelectArg2, raster::ColorOp::Disable};
     using F = raster::BlendFactor;
@@ -27,7 +42,7 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
     }
     int states = 0;
     for (const TextureKind& tk : textures) {
-        const Image texture = tk.w ? raster_testing::noise(tk.w, tk.h, 2) : Image(1, 1);
+        const Image texture = tk.brush ? brushOf(tk) : tk.w ? raster_testing::noise(tk.w, tk.h, 2) : Image(1, 1);
         for (raster::ColorOp op : ops)
             for (int args = 0; args < 4; ++args)
                 for (int b = -1; b < 5; ++b)
@@ -46,11 +61,16 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
                         std::vector<raster::Quad> quads;
                         raster_testing::Random random(static_cast<std::uint32_t>(states));
                         for (int i = 0; i < 12; ++i) {
+                            // Every third quad upright (its texel rows the same along a pixel row).
+                            const float angle = random.unit() * 7;
                             raster::Quad q = raster_testing::stamp(random.unit() * 97, random.unit() * 61,
-                                                                   1 + random.unit() * 50, random.unit() * 7,
+                                                                   1 + random.unit() * 50, i % 3 ? angle : 0.0f,
                                                                    random.word());
+                            // Every other quad has one colour (a stamp's; every fourth opaque white, which
+                            // leaves a modulated texture as it is), the rest one per corner.
+                            const std::uint32_t color = i % 4 ? random.word() : 0xFFFFFFFFu;
                             for (auto& c : q.corner) {
-                                c.color = random.word();
+                                c.color = i % 2 ? random.word() : color;
                                 c.u = c.u * 3 - 1;  // beyond 0..1: wrapping and clamping both matter
                                 c.v = c.v * 2 - 0.5f;
                             }
@@ -70,7 +90,7 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
                         ++states;
                     }
     }
-    EXPECT_EQ(states, 4 * 5 * 4 * 6 * 3);
+    EXPECT_EQ(states, 6 * 5 * 4 * 6 * 3);
     if (raster::bestSimd() == raster::Simd::Avx2) {
         EXPECT_FALSE(paths.empty());
     }
