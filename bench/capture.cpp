@@ -21,6 +21,7 @@
 #include "capture/Capture.h"
 #include "raster/Renderer.h"
 
+#include "DeviceBench.h"
 #include "SyntheticProduction.h"
 
 namespace {
@@ -95,12 +96,6 @@ BENCHMARK(captureRun)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // llvmpipe gets as many threads as the CPU device: the CPUs this process may run on.
-    setenv("LP_NUM_THREADS", std::to_string(raster::Renderer::availableCpus()).c_str(), 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench_support::prepareDeviceBenchmark();
+    return bench_support::runBenchmarks(argc, argv);
 }

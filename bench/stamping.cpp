@@ -34,6 +34,8 @@
 #include "platform/Window.h"
 #include "raster/Renderer.h"
 
+#include "DeviceBench.h"
+
 namespace {
 
 constexpr int kStampsPerIteration = 2000;
@@ -262,13 +264,9 @@ BENCHMARK(stamping)
 }  // namespace
 
 int main(int argc, char** argv) {
-    // llvmpipe gets as many threads as the CPU device: the CPUs this process may run on.
-    setenv("LP_NUM_THREADS", std::to_string(raster::Renderer::availableCpus()).c_str(), 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench_support::prepareDeviceBenchmark();
+    const int code = bench_support::runBenchmarks(argc, argv);
     rig(false).close();
     rig(true).close();
-    return 0;
+    return code;
 }

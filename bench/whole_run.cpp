@@ -35,6 +35,7 @@
 #include "raster/Renderer.h"
 
 #include "AllocationCounter.h"
+#include "DeviceBench.h"
 #include "SyntheticProduction.h"
 
 namespace {
@@ -191,13 +192,6 @@ BENCHMARK(wholeRun)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // llvmpipe gets as many threads as the CPU device: the CPUs this process may run on.
-    setenv("LP_NUM_THREADS", std::to_string(raster::Renderer::availableCpus()).c_str(), 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench_support::prepareDeviceBenchmark();
+    return bench_support::runBenchmarks(argc, argv);
 }
