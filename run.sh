@@ -22,8 +22,10 @@ progress() {
   while IFS= read -r line; do
     [[ $line =~ ^\[\ *([0-9]+)%\] ]] || continue
     percent=${BASH_REMATCH[1]}
+    # Each target counts its own percentage: never show the count going back.
+    [ "$percent" -gt "$shown" ] || continue
     if [ -t 2 ]; then
-      [ "$percent" -ne "$shown" ] && printf '\rrun.sh: building the player: %3d%%' "$percent" >&2
+      printf '\rrun.sh: building the player: %3d%%' "$percent" >&2
     elif [ $((percent / 10)) -gt $((shown / 10)) ] || [ "$shown" -lt 0 ]; then
       echo "run.sh: building the player: $percent%" >&2
     fi
