@@ -17,7 +17,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 stage() { echo "== $1 (at ${SECONDS} s)"; }
 
 stage "sanitizer build (build-asan)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTESSARY_SANITIZE=ON \
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DTESSARY_SANITIZE=ON \
       -DTESSARY_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 stage "sanitizer tests"
@@ -28,7 +28,8 @@ stage "sanitizer tests"
 
 if command -v clang++ >/dev/null; then
   stage "fuzz targets (build-fuzz)"
-  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON \
+  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DTESSARY_FUZZ=ON \
         -DTESSARY_BENCH=OFF >/dev/null
   targets=()
   for f in fuzz/*.cpp; do targets+=("fuzz_$(basename "${f%.cpp}")"); done
