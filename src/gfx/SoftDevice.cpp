@@ -80,6 +80,7 @@ std::unique_ptr<BatchingDevice::ImageStorage> SoftDevice::newStorage(const Image
         for (std::size_t i = 0; i < count; ++i, rgba += 4)
             storage->pixels[i] = std::uint32_t{rgba[3]} << 24 | std::uint32_t{rgba[0]} << 16 |
                                  std::uint32_t{rgba[1]} << 8 | rgba[2];
+        storage->describeTexels(image.width, image.height);
     }
     return storage;
 }
@@ -90,6 +91,19 @@ raster::Target SoftDevice::targetOf(Image& image) {
     return raster::Target{soft.pixels.get(), w, static_cast<int>(image.height), w};
 }
 
+void SoftDevice::SoftImage::describeTexels(std::uint32_t width, std::uint32_t height) {
+    oneColor = false;
+    // Brushes are small; larger images are seldom one colour, and their footprints would double their memory.
+    constexpr std::uint32_t kLargest = 256;
+    if (width > kLargest || height > kLargest) return;
+    if (!footprints) footprints.reset(new (std::nothrow) std::uint32_t[std::size_t{width} * height]);
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    oneColor = footprints && raster::describeOneColor(raster::Texture{pixels.get(), w, h, w}, footprints.get(), &color);
+    if (!oneColor) footprints.reset();
+}
+
+void SoftDevice::drawnInto(Image& image) { static_cast<SoftImage&>(*image.storage).oneColor = false; }
+
 void SoftDevice::deleteStorage(Image&) {
     // Queued draws may still read or write the pixels about to go.
     renderer_.finish();
@@ -99,6 +113,7 @@ void SoftDevice::fillStorage(Image& image, const std::uint8_t* bgra) {
     renderer_.finish();
     // Bytes B, G, R, A are the words 0xAARRGGBB of a little-endian machine.
     std::memcpy(targetOf(image).pixels, bgra, std::size_t{image.width} * image.height * 4);
+    static_cast<SoftImage&>(*image.storage).describeTexels(image.width, image.height);
 }
 
 void SoftDevice::readStorage(Image& image, std::uint8_t* bgra) {
@@ -106,7 +121,10 @@ void SoftDevice::readStorage(Image& image, std::uint8_t* bgra) {
     std::memcpy(bgra, targetOf(image).pixels, std::size_t{image.width} * image.height * 4);
 }
 
-void SoftDevice::clearImage(Image& target, ColorWord color) { renderer_.fill(targetOf(target), color); }
+void SoftDevice::clearImage(Image& target, ColorWord color) {
+    drawnInto(target);
+    renderer_.fill(targetOf(target), color);
+}
 
 // --- drawing ---------------------------------------------------------------------------------------------
 
@@ -118,10 +136,15 @@ Result SoftDevice::checkQuad(const ClipVertex* corners) {
 
 void SoftDevice::drawQuads(const PixelState& state, const ClipVertex* corners, std::uint32_t quads) {
     Image& target = *image(state.target);
+    drawnInto(target);
     raster::DrawState s;
     if (Image* texture = state.texture ? image(state.texture) : nullptr; texture && texture->storage) {
         const raster::Target t = targetOf(*texture);
         s.texture = raster::Texture{t.pixels, t.width, t.height, t.stride};
+        if (const auto& soft = static_cast<const SoftImage&>(*texture->storage); soft.oneColor) {
+            s.texture.footprints = soft.footprints.get();
+            s.texture.color = soft.color;
+        }
     }
     s.colorOp = colorOpOf(state.colorOp);
     s.arg1 = argOf(state.colorArg1);

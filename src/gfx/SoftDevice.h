@@ -53,6 +53,13 @@ public:
 private:
     struct SoftImage : ImageStorage {
         std::unique_ptr<std::uint32_t[]> pixels;  // width * height words 0xAARRGGBB, row 0 at the top
+        // Where every texel has one colour (a brush), the stamp core's footprints of the alphas (see
+        // raster::Texture), which make sampling it cheaper; off once the image is drawn into.
+        std::unique_ptr<std::uint32_t[]> footprints;
+        std::uint32_t color = 0;
+        bool oneColor = false;
+        // Works out whether the texels share one colour, for the footprints.
+        void describeTexels(std::uint32_t width, std::uint32_t height);
     };
 
     SoftDevice(SDL_Window* window, const SoftDeviceOptions& options);
@@ -68,6 +75,8 @@ private:
     Result checkQuad(const ClipVertex* corners) override;
 
     static raster::Target targetOf(Image& image);
+    // Turns the footprints off: the image is about to be drawn into.
+    static void drawnInto(Image& image);
     // Scales the back buffer into `pixels` (a window-sized BGRX image), bars black.
     void drawFrame(Image& back, std::uint32_t* pixels, int width, int height, int pitch);
 

@@ -112,7 +112,15 @@ RASTER_INLINE __m256i lerpPairs(const Consts& k, __m256i w, __m256i pairs) {
     return lerp16(w, _mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
 }
 
-// Bilinear sample of eight pixels: their texels as 32-bit BGRA words, in pixel order.
+// The texel pairs (64 bits each) at four indices, as pixels (0, 1 | 2, 3). Plain loads: a gather is many times
+// slower on some CPUs and no faster on the others.
+RASTER_INLINE __m256i loadPairs(const std::uint32_t* texels, const int* index) {
+    const auto pair = [texels](int i) { return reinterpret_cast<const double*>(texels + i); };
+    const __m128d low = _mm_loadh_pd(_mm_load_sd(pair(index[0])), pair(index[1]));
+    const __m128d high = _mm_loadh_pd(_mm_load_sd(pair(index[2])), pair(index[3]));
+    return _mm256_castpd_si256(_mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1));
+}
+
 // The bilinear mix of eight pixels' four texels each (32-bit BGRA words, in pixel order).
 RASTER_INLINE __m256i mixTexels(const Consts& k, const Axis& x, const Axis& y, __m256i p00, __m256i p01, __m256i p10,
                                 __m256i p11) {
@@ -132,6 +140,24 @@ RASTER_INLINE __m256i mixTexels(const Consts& k, const Axis& x, const Axis& y, _
 RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, __m256 v, bool rowUniform) {
     const Axis x = linearAxis(k, u, s.wrapU, s.potU, s.width, s.scaledWidth, s.widthF);
     const Axis y = linearAxis(k, v, s.wrapV, s.potV, s.height, s.scaledHeight, s.heightF);
+    if (s.footprints) {
+        // A one-colour texture: only the alpha varies, and each pixel's four alphas are one word. The same
+        // lerps as below, on the alpha alone (16-bit halves of 32-bit lanes whose upper halves stay zero).
+        alignas(32) int index[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index),
+                           _mm256_add_epi32(_mm256_mullo_epi32(y.i0, _mm256_set1_epi32(s.width)), x.i0));
+        const std::uint32_t* f = s.footprints;
+        const __m256i words = _mm256_setr_epi32(
+            static_cast<int>(f[index[0]]), static_cast<int>(f[index[1]]), static_cast<int>(f[index[2]]),
+            static_cast<int>(f[index[3]]), static_cast<int>(f[index[4]]), static_cast<int>(f[index[5]]),
+            static_cast<int>(f[index[6]]), static_cast<int>(f[index[7]]));
+        const __m256i top = lerp16(x.weight, _mm256_and_si256(words, k.byteMask),
+                                   _mm256_and_si256(_mm256_srli_epi32(words, 8), k.byteMask));
+        const __m256i bottom = lerp16(x.weight, _mm256_and_si256(_mm256_srli_epi32(words, 16), k.byteMask),
+                                      _mm256_srli_epi32(words, 24));
+        const __m256i alpha = lerp16(y.weight, top, bottom);
+        return _mm256_or_si256(_mm256_set1_epi32(static_cast<int>(s.color)), _mm256_slli_epi32(alpha, 24));
+    }
     if (rowUniform) {
         // When the eight pixels' texels all lie within eight texels of the first one's (the texture enlarged
         // or kept, away from a wrapping seam and the row's end), two plain loads and four permutes fetch
@@ -159,11 +185,13 @@ RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, 
     if (_mm256_movemask_epi8(adjacent) == -1) {
         // Each pixel's two texels of a row lie side by side (away from the texture's wrapping seam): one
         // 64-bit load per pixel and row. Halves come out as pixels (0, 1 | 2, 3) and (4, 5 | 6, 7).
-        const long long* pairs = reinterpret_cast<const long long*>(s.texels);
-        const __m256i q00 = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(left0), 4);
-        const __m256i q01 = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(left0, 1), 4);
-        const __m256i q10 = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(left1), 4);
-        const __m256i q11 = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(left1, 1), 4);
+        alignas(32) int index[16];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), left0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), left1);
+        const __m256i q00 = loadPairs(s.texels, index);
+        const __m256i q01 = loadPairs(s.texels, index + 4);
+        const __m256i q10 = loadPairs(s.texels, index + 8);
+        const __m256i q11 = loadPairs(s.texels, index + 12);
         const __m256i wxA = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(x.weight, 0x50), k.spreadLow);
         const __m256i wxB = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(x.weight, 0xFA), k.spreadLow);
         const __m256i wyA = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(y.weight, 0x50), k.spreadLow);

@@ -68,6 +68,27 @@ void fill(const Target& target, std::uint32_t color, const Rect& clip) {
 
 void fill(const Target& target, std::uint32_t color) { fill(target, color, Rect{0, 0, target.width, target.height}); }
 
+bool describeOneColor(const Texture& texture, std::uint32_t* footprints, std::uint32_t* color) {
+    const int w = texture.width, h = texture.height;
+    if (!texture.pixels || w <= 0 || h <= 0 || !footprints) return false;
+    const auto texel = [&](int x, int y) { return texture.pixels[static_cast<std::ptrdiff_t>(y) * texture.stride + x]; };
+    const std::uint32_t one = texel(0, 0) & 0x00FFFFFFu;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((texel(x, y) & 0x00FFFFFFu) != one) return false;
+    for (int y = 0; y < h; ++y) {
+        const int below = y + 1 == h ? 0 : y + 1;
+        for (int x = 0; x < w; ++x) {
+            const int right = x + 1 == w ? 0 : x + 1;
+            footprints[static_cast<std::ptrdiff_t>(y) * w + x] = (texel(x, y) >> 24) | (texel(right, y) >> 24) << 8 |
+                                                                 (texel(x, below) >> 24) << 16 |
+                                                                 (texel(right, below) >> 24) << 24;
+        }
+    }
+    *color = one;
+    return true;
+}
+
 namespace detail {
 
 Rect clipToTarget(const Target& target, const Rect& clip) {
@@ -99,6 +120,10 @@ Shading resolve(const Target& target, const DrawState& state) {
         s.scaledHeight = static_cast<float>(t.height * 256);
         s.widthF = static_cast<float>(t.width);
         s.heightF = static_cast<float>(t.height);
+        if (t.footprints && s.wrapU && s.wrapV) {
+            s.footprints = t.footprints;
+            s.color = t.color & 0x00FFFFFFu;
+        }
     }
     s.op = state.colorOp;
     s.arg1 = state.arg1;

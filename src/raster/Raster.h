@@ -67,7 +67,18 @@ struct Texture {
     int width = 0;
     int height = 0;
     int stride = 0;
+    // Optional, for speed, made by describeOneColor from these pixels and kept with them: where every texel
+    // has one colour (a brush: one colour, a shaped alpha), each texel's 2 x 2 bilinear footprint of alphas,
+    // and that colour. Wrapped bilinear sampling then reads one word per pixel. The pixels drawn are the same
+    // with or without it; stale footprints (the pixels changed since) give wrong ones.
+    const std::uint32_t* footprints = nullptr;
+    std::uint32_t color = 0;  // 0x00RRGGBB
 };
+
+// Where every texel of `texture` has the same colour: true, that colour in `*color` and in `footprints`
+// (width * height words) each texel's alpha and those of its right, lower and lower-right neighbours, wrapping
+// at the edges, in bytes 0 to 3. False (nothing written) otherwise, or for an empty texture.
+bool describeOneColor(const Texture& texture, std::uint32_t* footprints, std::uint32_t* color);
 
 enum class ColorOp : std::uint8_t { Modulate, BlendDiffuseAlpha, SelectArg1, SelectArg2, Disable };
 enum class ColorArg : std::uint8_t { Texture, Diffuse };

@@ -27,6 +27,10 @@ struct Shading {
     bool potU = true, potV = true;  // power-of-two sides wrap with a mask
     float scaledWidth = 256.0f, scaledHeight = 256.0f;  // size * 256: coordinates to 8.8 fixed point
     float widthF = 1.0f, heightF = 1.0f;
+    // Wrapped bilinear sampling of a one-colour texture: the alphas' footprints (width words a row) and the
+    // colour (see Texture::footprints). Null otherwise.
+    const std::uint32_t* footprints = nullptr;
+    std::uint32_t color = 0;
 
     ColorOp op = ColorOp::Modulate;
     ColorArg arg1 = ColorArg::Texture, arg2 = ColorArg::Diffuse;

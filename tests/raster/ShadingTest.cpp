@@ -38,6 +38,30 @@ TEST(Sampling, BilinearWeightsAreEightBitAndRounded) {
               (std::vector<int>{96, 32, 32, 96, 159, 223, 223, 159}));
 }
 
+TEST(Sampling, OneColourTexturesAreDescribedByTheirAlphaFootprints) {
+    // Alphas 10 20 30 / 40 50 60 in one colour: each word holds a texel's alpha and its right, lower and
+    // lower-right neighbours', wrapping at the right and bottom edges.
+    Image texture(3, 2);
+    const std::uint32_t alphas[] = {10, 20, 30, 40, 50, 60};
+    for (int i = 0; i < 6; ++i) texture.pixels[std::size_t(i)] = alphas[i] << 24 | 0x123456u;
+    std::vector<std::uint32_t> footprints(6, 0);
+    std::uint32_t color = 0;
+    ASSERT_TRUE(raster::describeOneColor(texture.texture(), footprints.data(), &color));
+    EXPECT_EQ(color, 0x123456u);
+    const auto word = [](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        return a | b << 8 | c << 16 | d << 24;
+    };
+    EXPECT_EQ(footprints, (std::vector<std::uint32_t>{word(10, 20, 40, 50), word(20, 30, 50, 60), word(30, 10, 60, 40),
+                                                      word(40, 50, 10, 20), word(50, 60, 20, 30), word(60, 40, 30, 10)}));
+
+    // A texel of another colour (its alpha aside): not one colour, nothing written.
+    texture.pixels[4] = 50u << 24 | 0x123457u;
+    std::vector<std::uint32_t> untouched(6, 7);
+    EXPECT_FALSE(raster::describeOneColor(texture.texture(), untouched.data(), &color));
+    EXPECT_EQ(untouched, std::vector<std::uint32_t>(6, 7));
+    EXPECT_FALSE(raster::describeOneColor(raster::Texture{}, untouched.data(), &color));
+}
+
 TEST(Sampling, PointTakesTheNearestTexel) {
     EXPECT_EQ(stretchedRamp(raster::Filter::Point, raster::Address::Wrap),
               (std::vector<int>{0, 0, 0, 0, 255, 255, 255, 255}));
