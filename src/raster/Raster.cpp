@@ -146,16 +146,9 @@ public:
         point_ = avx2 ? avx2Kernel(shading_, Filter::Point) : portableKernel(shading_, Filter::Point);
     }
 
-    // False when no row the pass owns lies between `top` and `bottom` (NaN corners too): nothing to set up.
+    // False when no row of the clip lies between `top` and `bottom` (NaN corners too): nothing to set up.
     bool mayCover(float top, float bottom) const {
-        if (!(bottom >= static_cast<float>(rows_.clip.y0) - 1.0f && top <= static_cast<float>(rows_.clip.y1) + 1.0f))
-            return false;
-        if (rows_.bandPeriod == 1) return true;
-        const int first = std::max(rows_.clip.y0, static_cast<int>(std::floor(top)));
-        const int b = first / rows_.bandHeight;
-        const int ahead = ((rows_.band - b % rows_.bandPeriod) + rows_.bandPeriod) % rows_.bandPeriod;
-        const int owned = ahead == 0 ? first : (b + ahead) * rows_.bandHeight;
-        return static_cast<float>(owned) <= bottom;
+        return bottom >= static_cast<float>(rows_.clip.y0) - 1.0f && top <= static_cast<float>(rows_.clip.y1) + 1.0f;
     }
 
     void draw(const FloatVertex& a, const FloatVertex& b, const FloatVertex& c) {
@@ -169,7 +162,7 @@ public:
         }
         int row = triangle_.firstRow();
         while (row < triangle_.endRow()) {
-            const int n = triangle_.spans(rows_, &row, spans_, kSpanCapacity);
+            const int n = triangle_.spans(&row, spans_, kSpanCapacity);
             if (n > 0) kernel(shading_, triangle_.planes(), spans_, n);
         }
     }
@@ -214,7 +207,6 @@ void drawRows(const Target& target, const DrawState& state, const FloatTriangle*
 void fillRows(const Target& target, std::uint32_t color, const RowSet& rows) {
     if (!target.pixels) return;
     for (int y = rows.clip.y0; y < rows.clip.y1; ++y) {
-        if (!rows.owns(y)) continue;
         std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride;
         std::fill(row + rows.clip.x0, row + rows.clip.x1, color);
     }

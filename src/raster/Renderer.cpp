@@ -20,7 +20,8 @@ constexpr std::uint64_t kJobs = 1024;             // queued jobs at most
 constexpr std::uint64_t kRingBytes = 3u << 20;    // queued quads and triangles at most (about 39,000 quads)
 constexpr std::size_t kChunkBytes = kRingBytes / 8;  // a long draw is queued in pieces, so workers start early
 constexpr std::uint64_t kStop = ~std::uint64_t{0};
-constexpr int kSpins = 2000;                 // ~50 us of polling before a worker sleeps
+constexpr int kSpins = 2000;       // ~50 us of polling before the caller sleeps
+constexpr int kWorkerSpins = 200;  // rounds over the bands before an idle worker sleeps
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -47,11 +48,13 @@ struct Renderer::Job {
     std::size_t count = 0;
     std::uint32_t color = 0;
     Rect clip;
+    int bandRows = 1;  // band b is the target's rows [b * bandRows, (b + 1) * bandRows)
 };
 
-struct alignas(64) Renderer::Worker {
-    std::atomic<std::uint64_t> done{0};  // jobs finished, in order
-    std::thread thread;
+// One band's progress. Its owner, while it holds `busy`, alone draws its rows and moves `next` on.
+struct alignas(64) Renderer::Band {
+    std::atomic<std::uint64_t> next{0};  // jobs done in this band, in order
+    std::atomic<bool> busy{false};
 };
 
 unsigned Renderer::availableCpus() {
@@ -68,35 +71,39 @@ unsigned Renderer::availableCpus() {
 Renderer::Renderer(unsigned threads, Simd simd)
     : simd_(simdAvailable(simd) ? simd : Simd::Portable), jobs_(kJobs), ring_(new unsigned char[kRingBytes]) {
     const unsigned count = std::clamp(threads == 0 ? availableCpus() : threads, 1u, 256u);
+    // One worker needs one band; more keep every worker busy.
+    bandCount_ = count == 1 ? 1 : std::min(kMaxBands, static_cast<int>(count) * kBandsPerWorker);
+    bands_.reset(new Band[static_cast<std::size_t>(bandCount_)]);
     workers_.reserve(count);
-    for (unsigned i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>());
-    for (unsigned i = 0; i < count; ++i) workers_[i]->thread = std::thread([this, i] { work(i); });
+    for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this, i, count] { work(i, count); });
 }
 
 Renderer::~Renderer() {
     finish();
-    published_.store(kStop, std::memory_order_release);
-    published_.notify_all();
-    for (auto& w : workers_) w->thread.join();
+    stopping_.store(true, std::memory_order_release);
+    changed();
+    for (auto& w : workers_) w.join();
+}
+
+void Renderer::changed() {
+    changes_.fetch_add(1, std::memory_order_acq_rel);
+    changes_.notify_all();
 }
 
 std::uint64_t Renderer::slowestDone() const {
     std::uint64_t least = kStop;
-    for (const auto& w : workers_) least = std::min(least, w->done.load(std::memory_order_acquire));
+    for (int b = 0; b < bandCount_; ++b) least = std::min(least, bands_[b].next.load(std::memory_order_acquire));
     return least;
 }
 
 void Renderer::waitForDone(std::uint64_t jobs) {
-    for (auto& w : workers_) {
-        std::uint64_t d = w->done.load(std::memory_order_acquire);
-        for (int spin = 0; d < jobs && spin < kSpins; ++spin) {
+    for (int spin = 0;; ++spin) {
+        const std::uint64_t seen = changes_.load(std::memory_order_acquire);
+        if (slowestDone() >= jobs) return;
+        if (spin < kSpins)
             relax();
-            d = w->done.load(std::memory_order_acquire);
-        }
-        while (d < jobs) {
-            w->done.wait(d, std::memory_order_acquire);
-            d = w->done.load(std::memory_order_acquire);
-        }
+        else
+            changes_.wait(seen, std::memory_order_acquire);
     }
 }
 
@@ -157,6 +164,7 @@ void Renderer::submit(const Job& prototype, const void* primitives, std::size_t 
     if (index >= kJobs && slowestDone() <= index - kJobs) waitForDone(index - kJobs + 1);
 
     Job job = prototype;
+    job.bandRows = (job.target.height + bandCount_ - 1) / bandCount_;
     if (bytes > 0) {
         std::uint64_t position = ringHead_ % kRingBytes;
         if (position + bytes > kRingBytes) {  // not at the ring's end: start again at its beginning
@@ -177,51 +185,79 @@ void Renderer::submit(const Job& prototype, const void* primitives, std::size_t 
     markHazards(job);
     jobs_[index % kJobs] = job;
     published_.store(index + 1, std::memory_order_release);
-    published_.notify_all();
+    changed();
 }
 
-void Renderer::work(unsigned index) {
-    Worker& self = *workers_[index];
-    detail::RowSet rows;
-    rows.bandHeight = kBandHeight;
-    rows.bandPeriod = static_cast<int>(workers_.size());
-    rows.band = static_cast<int>(index);
-    for (std::uint64_t next = 0;; ++next) {
-        std::uint64_t available = published_.load(std::memory_order_acquire);
-        for (int spin = 0; available == next && spin < kSpins; ++spin) {
-            relax();
-            available = published_.load(std::memory_order_acquire);
-        }
-        while (available == next) {
-            published_.wait(next, std::memory_order_acquire);
-            available = published_.load(std::memory_order_acquire);
-        }
-        if (available == kStop) return;
+// Whether `band` has a job to do that nothing holds back (its worker aside): queued, and not a barrier that
+// another band has yet to reach.
+bool Renderer::runnable(int band, std::uint64_t published) const {
+    const std::uint64_t next = bands_[band].next.load(std::memory_order_acquire);
+    if (next >= published) return false;
+    // The slot stays this job's until every band is past it, this one included.
+    return !jobs_[next % kJobs].barrier || slowestDone() >= next;
+}
 
-        const Job& job = jobs_[next % kJobs];
-        if (job.barrier) {
-            for (auto& other : workers_) {
-                std::uint64_t d = other->done.load(std::memory_order_acquire);
-                while (d < next) {
-                    other->done.wait(d, std::memory_order_acquire);
-                    d = other->done.load(std::memory_order_acquire);
-                }
-            }
-        }
-        const unsigned char* primitives = &ring_[job.firstByte % kRingBytes];
-        if (job.kind == Job::Kind::Fill) {
-            rows.clip = detail::clipToTarget(job.target, job.clip);
-            detail::fillRows(job.target, job.color, rows);
+void Renderer::drawBand(const Job& job, int band) {
+    using namespace detail;
+    RowSet rows;
+    const Rect bandRect{0, band * job.bandRows, job.target.width, (band + 1) * job.bandRows};
+    rows.clip = clipToTarget(job.target, job.kind == Job::Kind::Fill ? job.clip : bandRect);
+    rows.clip.y0 = std::max(rows.clip.y0, bandRect.y0);
+    rows.clip.y1 = std::min(rows.clip.y1, bandRect.y1);
+    if (rows.clip.y0 >= rows.clip.y1) return;
+    const unsigned char* primitives = &ring_[job.firstByte % kRingBytes];
+    switch (job.kind) {
+        case Job::Kind::Fill: fillRows(job.target, job.color, rows); break;
+        case Job::Kind::Quads:
+            drawRows(job.target, job.state, reinterpret_cast<const Quad*>(primitives), job.count, rows, simd_);
+            break;
+        case Job::Kind::Triangles:
+            drawRows(job.target, job.state, reinterpret_cast<const FloatTriangle*>(primitives), job.count, rows,
+                     simd_);
+            break;
+    }
+}
+
+// Takes `band` if it is free and has work, and goes through its jobs until there are no more or one waits for
+// other bands. True when it did some.
+bool Renderer::runBand(int band) {
+    Band& b = bands_[band];
+    std::uint64_t published = published_.load(std::memory_order_acquire);
+    if (!runnable(band, published) || b.busy.load(std::memory_order_relaxed) ||
+        b.busy.exchange(true, std::memory_order_acquire))
+        return false;
+    bool worked = false;
+    for (;;) {
+        published = published_.load(std::memory_order_acquire);
+        if (!runnable(band, published)) break;
+        const std::uint64_t next = b.next.load(std::memory_order_relaxed);
+        drawBand(jobs_[next % kJobs], band);
+        b.next.store(next + 1, std::memory_order_release);
+        worked = true;
+    }
+    b.busy.store(false, std::memory_order_release);
+    // Others may wait for this band's progress (a barrier, the caller) or for the band itself.
+    if (worked) changed();
+    return worked;
+}
+
+void Renderer::work(unsigned index, unsigned workers) {
+    // Each worker starts its search at its own bands, so that it mostly draws the same rows frame after frame
+    // (they stay in its cache), and looks further only when those have nothing to do.
+    const int home = static_cast<int>(index * static_cast<unsigned>(bandCount_) / workers);
+    int idle = 0;
+    for (;;) {
+        const std::uint64_t seen = changes_.load(std::memory_order_acquire);
+        if (stopping_.load(std::memory_order_acquire)) return;
+        bool worked = false;
+        for (int i = 0; i < bandCount_; ++i) worked |= runBand((home + i) % bandCount_);
+        if (worked) {
+            idle = 0;
+        } else if (++idle < kWorkerSpins) {
+            relax();
         } else {
-            rows.clip = detail::clipToTarget(job.target, Rect{0, 0, job.target.width, job.target.height});
-            if (job.kind == Job::Kind::Quads)
-                detail::drawRows(job.target, job.state, reinterpret_cast<const Quad*>(primitives), job.count, rows, simd_);
-            else
-                detail::drawRows(job.target, job.state, reinterpret_cast<const FloatTriangle*>(primitives), job.count,
-                                 rows, simd_);
+            changes_.wait(seen, std::memory_order_acquire);
         }
-        self.done.store(next + 1, std::memory_order_release);
-        self.done.notify_all();
     }
 }
 

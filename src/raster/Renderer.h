@@ -1,6 +1,6 @@
 #pragma once
 // The stamp core on every core: a queue of draws and fills that persistent worker threads carry out in
-// parallel, each worker on its own horizontal bands of the target.
+// parallel, the target cut into horizontal bands that any idle worker takes up.
 //
 //   raster::Renderer renderer;                       // one worker per CPU this process may run on
 //   renderer.fill(canvas, 0x00000000u);
@@ -8,10 +8,12 @@
 //   ...
 //   renderer.finish();                               // now the pixels are there
 //
-// Order and determinism: every pixel is drawn by one worker, in the order the draws were queued, with the
+// Order and determinism: each band goes through the queued draws in order, and every pixel is drawn with the
 // same arithmetic as drawQuads: the result is the same for any thread count and the same as drawQuads gives.
-// A draw that samples an image an earlier queued draw writes (or writes one an earlier draw samples) waits
-// for all earlier work first; nothing else waits.
+// A worker that has taken a band keeps it while it has draws to do there; bands with work and no worker are
+// taken up by whichever worker is free, so a worker that the system holds up (a busy or oversubscribed
+// machine) delays only the band it holds. A draw that samples an image an earlier queued draw writes (or
+// writes one an earlier draw samples) waits until every band has done all earlier work; nothing else waits.
 //
 // Rules for the caller: images are told apart by their pixel pointer (images that share memory otherwise are
 // not supported); an image queued for drawing or sampling stays alive and is not touched by the caller until
@@ -19,7 +21,8 @@
 // Renderer is not itself thread-safe.
 //
 // Costs: threads are made once, at construction; queues are preallocated, so queuing allocates nothing. Idle
-// workers sleep. A queue that is full makes the caller wait for the workers.
+// workers sleep. A queue that is full makes the caller wait for the workers. Every band looks at every quad
+// of a draw (a comparison for those outside it).
 
 #include <atomic>
 #include <cstddef>
@@ -34,9 +37,10 @@ namespace raster {
 
 class Renderer {
 public:
-    // Rows per band: small enough to spread a picture over every worker, large enough that a stamp seldom
-    // straddles two.
-    static constexpr int kBandHeight = 16;
+    // Bands per worker: enough that free workers can take over the bands of one held up, few enough that a
+    // stamp seldom straddles two (a 512 x 256 canvas on 8 workers: 32 bands of 8 rows).
+    static constexpr int kBandsPerWorker = 4;
+    static constexpr int kMaxBands = 64;
 
     // `threads` 0: one worker per CPU this process may run on.
     explicit Renderer(unsigned threads = 0, Simd simd = bestSimd());
@@ -65,7 +69,7 @@ public:
 
 private:
     struct Job;
-    struct Worker;
+    struct Band;
 
     void submit(const Job& job, const void* primitives, std::size_t bytes);
     template <class Primitive>
@@ -73,13 +77,23 @@ private:
     void markHazards(Job& job);
     std::uint64_t slowestDone() const;
     void waitForDone(std::uint64_t jobs);
-    void work(unsigned index);
+    void changed();
+    bool runnable(int band, std::uint64_t published) const;
+    bool runBand(int band);
+    void drawBand(const Job& job, int band);
+    void work(unsigned index, unsigned workers);
 
     Simd simd_;
     std::vector<Job> jobs_;
     std::unique_ptr<unsigned char[]> ring_;  // queued quads and triangles
-    std::vector<std::unique_ptr<Worker>> workers_;
+    std::vector<std::thread> workers_;
+    int bandCount_ = 1;
+    std::unique_ptr<Band[]> bands_;
     std::atomic<std::uint64_t> published_{0};
+    std::atomic<bool> stopping_{false};
+    // Bumped whenever work may have become possible (a job queued, a band let go): idle workers and a waiting
+    // caller sleep on it.
+    std::atomic<std::uint64_t> changes_{0};
     std::uint64_t ringHead_ = 0;  // bytes ever written (positions in the ring are modulo its size)
 
     // Images written and images sampled since the last draw that waited for everything.

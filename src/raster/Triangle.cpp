@@ -135,43 +135,24 @@ void Triangle::startEdges(int row) {
     edgesStarted_ = true;
 }
 
-int Triangle::spans(const RowSet& rows, int* row, Span* out, int capacity) {
+int Triangle::spans(int* row, Span* out, int capacity) {
     int y = *row;
+    if (!edgesStarted_ || edgeRow_ != y) startEdges(y);
     int n = 0;
-    while (y < endRow_ && n < capacity) {
-        if (!rows.owns(y)) {
-            const int b = y / rows.bandHeight;
-            const int ahead = ((rows.band - b % rows.bandPeriod) + rows.bandPeriod) % rows.bandPeriod;
-            y = (b + ahead) * rows.bandHeight;
-            continue;
+    for (; y < endRow_ && n < capacity; ++y) {
+        std::int64_t lo = clipX0_, hi = clipX1_ - 1;
+        bool empty = false;
+        for (const Edge& e : edge_) {
+            if (e.k > 0)
+                lo = std::max(lo, -e.q);
+            else if (e.k < 0)
+                hi = std::min(hi, e.q);
+            else if (e.m < 0)
+                empty = true;
         }
-        if (!edgesStarted_ || edgeRow_ != y) {
-            if (edgesStarted_ && edgeRow_ < y && y - edgeRow_ <= 4) {
-                while (edgeRow_ < y) {
-                    for (Edge& e : edge_) e.next();
-                    ++edgeRow_;
-                }
-            } else {
-                startEdges(y);
-            }
-        }
-        const int bandEnd =
-            rows.bandPeriod == 1 ? endRow_ : std::min(endRow_, (y / rows.bandHeight + 1) * rows.bandHeight);
-        for (; y < bandEnd && n < capacity; ++y) {
-            std::int64_t lo = clipX0_, hi = clipX1_ - 1;
-            bool empty = false;
-            for (const Edge& e : edge_) {
-                if (e.k > 0)
-                    lo = std::max(lo, -e.q);
-                else if (e.k < 0)
-                    hi = std::min(hi, e.q);
-                else if (e.m < 0)
-                    empty = true;
-            }
-            if (!empty && lo <= hi) out[n++] = Span{y, static_cast<int>(lo), static_cast<int>(hi) + 1};
-            for (Edge& e : edge_) e.next();
-            ++edgeRow_;
-        }
+        if (!empty && lo <= hi) out[n++] = Span{y, static_cast<int>(lo), static_cast<int>(hi) + 1};
+        for (Edge& e : edge_) e.next();
+        ++edgeRow_;
     }
     *row = y;
     return n;

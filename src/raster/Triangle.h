@@ -33,14 +33,9 @@ struct Span {
     int y, x0, x1;
 };
 
-// Which rows a pass may touch: those inside `clip` whose band (y / bandHeight) is `band` modulo `bandPeriod`.
-// A period of 1 means every row of the clip.
+// Which rows a pass may touch: those inside `clip` (a Renderer band, or a caller's clip rectangle).
 struct RowSet {
     Rect clip;
-    int bandHeight = 1 << 30;
-    int bandPeriod = 1;
-    int band = 0;
-    bool owns(int y) const { return bandPeriod == 1 || (y / bandHeight) % bandPeriod == band; }
 };
 
 // A quad corner as a triangle corner: colour levels c to c * (float nearest 1/255), as GL's vertex fetch does.
@@ -58,9 +53,9 @@ public:
     // Rows the triangle may cover inside the clip, [firstRow, endRow).
     int firstRow() const { return firstRow_; }
     int endRow() const { return endRow_; }
-    // Fills up to `capacity` spans for rows from `*row` on that `rows` owns, clipped; returns how many, and
-    // moves `*row` past the rows done. Call again while `*row < endRow()`.
-    int spans(const RowSet& rows, int* row, Span* out, int capacity);
+    // Fills up to `capacity` spans for rows from `*row` on, clipped; returns how many, and moves `*row` past
+    // the rows done. Call again while `*row < endRow()`.
+    int spans(int* row, Span* out, int capacity);
 
 private:
     // x bound of one edge at the current row, kept exactly: floor(m / k) stepped row by row.
