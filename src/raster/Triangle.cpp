@@ -51,8 +51,8 @@ FloatVertex toFloatVertex(const Vertex& v) {
 }
 
 void Triangle::Edge::start() {
-    if (k != 0) {
-        const std::int64_t size = k > 0 ? k : -k;
+    size = k > 0 ? k : -k;
+    if (size != 0) {
         q = floorDiv(m, size);
         r = m - q * size;
         qStep = floorDiv(rowStep, size);
@@ -62,15 +62,12 @@ void Triangle::Edge::start() {
 
 void Triangle::Edge::next() {
     m += rowStep;
-    if (k != 0) {
-        const std::int64_t size = k > 0 ? k : -k;
-        q += qStep;
-        r += rStep;
-        if (r >= size) {
-            r -= size;
-            ++q;
-        }
-    }
+    // Without a branch: whether the remainder carries is as good as random from row to row.
+    q += qStep;
+    r += rStep;
+    const std::int64_t carry = r >= size ? size : 0;
+    r -= carry;
+    q += carry != 0;
 }
 
 bool Triangle::setUp(const FloatVertex& a, const FloatVertex& b, const FloatVertex& c, const Rect& clip) {
@@ -138,11 +135,12 @@ void Triangle::startEdges(int row) {
 int Triangle::spans(int* row, Span* out, int capacity) {
     int y = *row;
     if (!edgesStarted_ || edgeRow_ != y) startEdges(y);
+    Edge edge[3] = {edge_[0], edge_[1], edge_[2]};  // in registers while the rows are stepped
     int n = 0;
     for (; y < endRow_ && n < capacity; ++y) {
         std::int64_t lo = clipX0_, hi = clipX1_ - 1;
         bool empty = false;
-        for (const Edge& e : edge_) {
+        for (const Edge& e : edge) {
             if (e.k > 0)
                 lo = std::max(lo, -e.q);
             else if (e.k < 0)
@@ -151,9 +149,10 @@ int Triangle::spans(int* row, Span* out, int capacity) {
                 empty = true;
         }
         if (!empty && lo <= hi) out[n++] = Span{y, static_cast<int>(lo), static_cast<int>(hi) + 1};
-        for (Edge& e : edge_) e.next();
-        ++edgeRow_;
+        for (Edge& e : edge) e.next();
     }
+    for (int i = 0; i < 3; ++i) edge_[i] = edge[i];
+    edgeRow_ = y;
     *row = y;
     return n;
 }

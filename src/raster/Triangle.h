@@ -61,6 +61,7 @@ private:
     // x bound of one edge at the current row, kept exactly: floor(m / k) stepped row by row.
     struct Edge {
         std::int64_t k = 0;      // coefficient of the pixel column (negative: an upper bound)
+        std::int64_t size = 0;   // |k|
         std::int64_t m = 0;      // value at column 0 of the current row (bias for the fill rule included)
         std::int64_t rowStep = 0;
         std::int64_t q = 0, r = 0, qStep = 0, rStep = 0;  // floor(m / |k|) and its remainder, and their steps
