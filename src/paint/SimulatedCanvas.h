@@ -39,6 +39,7 @@ public:
 
 private:
     std::vector<std::uint32_t> brush_;  // 0xAARRGGBB words
+    std::vector<std::uint32_t> footprints_;  // where the brush is one colour: its alphas' footprints (Raster.h)
     raster::DrawState state_;
     CanvasPixels pixels_;
 };

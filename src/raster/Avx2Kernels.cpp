@@ -112,13 +112,14 @@ RASTER_INLINE __m256i lerpPairs(const Consts& k, __m256i w, __m256i pairs) {
     return lerp16(w, _mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
 }
 
-// The texel pairs (64 bits each) at four indices, as pixels (0, 1 | 2, 3). Plain loads: a gather is many times
-// slower on some CPUs and no faster on the others.
+// The texel pairs (64 bits each) at four indices, as pixels (0, 1 | 2, 3). Plain loads: a gather is microcoded
+// on some CPUs and no faster than these on the others.
 RASTER_INLINE __m256i loadPairs(const std::uint32_t* texels, const int* index) {
-    const auto pair = [texels](int i) { return reinterpret_cast<const double*>(texels + i); };
-    const __m128d low = _mm_loadh_pd(_mm_load_sd(pair(index[0])), pair(index[1]));
-    const __m128d high = _mm_loadh_pd(_mm_load_sd(pair(index[2])), pair(index[3]));
-    return _mm256_castpd_si256(_mm256_insertf128_pd(_mm256_castpd128_pd256(low), high, 1));
+    // Texel pairs are only 4-byte aligned: unaligned 64-bit loads.
+    const auto pair = [texels](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + i)); };
+    const __m128i low = _mm_unpacklo_epi64(pair(index[0]), pair(index[1]));
+    const __m128i high = _mm_unpacklo_epi64(pair(index[2]), pair(index[3]));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
 // The bilinear mix of eight pixels' four texels each (32-bit BGRA words, in pixel order).
