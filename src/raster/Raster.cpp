@@ -39,9 +39,7 @@ const char* simdName(Simd simd) { return simd == Simd::Avx2 ? "AVX2" : "portable
 
 void drawQuads(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, const Rect& clip,
                Simd simd) {
-    detail::RowSet rows;
-    rows.clip = detail::clipToTarget(target, clip);
-    detail::drawRows(target, state, quads, count, rows, simd);
+    detail::drawRows(target, state, quads, count, detail::clipToTarget(target, clip), simd);
 }
 
 void drawQuads(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, Simd simd) {
@@ -50,9 +48,7 @@ void drawQuads(const Target& target, const DrawState& state, const Quad* quads, 
 
 void drawTriangles(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
                    const Rect& clip, Simd simd) {
-    detail::RowSet rows;
-    rows.clip = detail::clipToTarget(target, clip);
-    detail::drawRows(target, state, triangles, count, rows, simd);
+    detail::drawRows(target, state, triangles, count, detail::clipToTarget(target, clip), simd);
 }
 
 void drawTriangles(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
@@ -61,9 +57,7 @@ void drawTriangles(const Target& target, const DrawState& state, const FloatTria
 }
 
 void fill(const Target& target, std::uint32_t color, const Rect& clip) {
-    detail::RowSet rows;
-    rows.clip = detail::clipToTarget(target, clip);
-    detail::fillRows(target, color, rows);
+    detail::fillRows(target, color, detail::clipToTarget(target, clip));
 }
 
 void fill(const Target& target, std::uint32_t color) { fill(target, color, Rect{0, 0, target.width, target.height}); }
@@ -139,8 +133,8 @@ namespace {
 // One draw's shading and kernels, and the triangle being drawn: shared by quads and triangles.
 class Drawer {
 public:
-    Drawer(const Target& target, const DrawState& state, const RowSet& rows, Simd simd)
-        : shading_(resolve(target, state)), state_(state), rows_(rows) {
+    Drawer(const Target& target, const DrawState& state, const Rect& clip, Simd simd)
+        : shading_(resolve(target, state)), state_(state), clip_(clip) {
         const bool avx2 = simd == Simd::Avx2 && simdAvailable(Simd::Avx2);
         linear_ = avx2 ? avx2Kernel(shading_, Filter::Linear) : portableKernel(shading_, Filter::Linear);
         point_ = avx2 ? avx2Kernel(shading_, Filter::Point) : portableKernel(shading_, Filter::Point);
@@ -148,11 +142,11 @@ public:
 
     // False when no row of the clip lies between `top` and `bottom` (NaN corners too): nothing to set up.
     bool mayCover(float top, float bottom) const {
-        return bottom >= static_cast<float>(rows_.clip.y0) - 1.0f && top <= static_cast<float>(rows_.clip.y1) + 1.0f;
+        return bottom >= static_cast<float>(clip_.y0) - 1.0f && top <= static_cast<float>(clip_.y1) + 1.0f;
     }
 
     void draw(const FloatVertex& a, const FloatVertex& b, const FloatVertex& c) {
-        if (!triangle_.setUp(a, b, c, rows_.clip)) return;
+        if (!triangle_.setUp(a, b, c, clip_)) return;
         SpanKernel kernel = linear_;
         if (shading_.textured) {
             const Filter filter = state_.minFilter == state_.magFilter ? state_.minFilter
@@ -170,7 +164,7 @@ public:
 private:
     Shading shading_;
     const DrawState& state_;
-    const RowSet& rows_;
+    Rect clip_;
     SpanKernel linear_ = nullptr, point_ = nullptr;
     Triangle triangle_;
     Span spans_[kSpanCapacity];
@@ -178,10 +172,10 @@ private:
 
 }  // namespace
 
-void drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, const RowSet& rows,
+void drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, const Rect& clip,
               Simd simd) {
-    if (!target.pixels || !quads || rows.clip.x0 >= rows.clip.x1 || rows.clip.y0 >= rows.clip.y1) return;
-    Drawer drawer(target, state, rows, simd);
+    if (!target.pixels || !quads || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    Drawer drawer(target, state, clip, simd);
     for (std::size_t q = 0; q < count; ++q) {
         const Vertex* c = quads[q].corner;
         const float top = std::min(std::min(c[0].y, c[1].y), std::min(c[2].y, c[3].y));
@@ -194,9 +188,9 @@ void drawRows(const Target& target, const DrawState& state, const Quad* quads, s
 }
 
 void drawRows(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
-              const RowSet& rows, Simd simd) {
-    if (!target.pixels || !triangles || rows.clip.x0 >= rows.clip.x1 || rows.clip.y0 >= rows.clip.y1) return;
-    Drawer drawer(target, state, rows, simd);
+              const Rect& clip, Simd simd) {
+    if (!target.pixels || !triangles || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    Drawer drawer(target, state, clip, simd);
     for (std::size_t t = 0; t < count; ++t) {
         const FloatVertex* c = triangles[t].corner;
         if (!drawer.mayCover(std::min({c[0].y, c[1].y, c[2].y}), std::max({c[0].y, c[1].y, c[2].y}))) continue;
@@ -204,11 +198,11 @@ void drawRows(const Target& target, const DrawState& state, const FloatTriangle*
     }
 }
 
-void fillRows(const Target& target, std::uint32_t color, const RowSet& rows) {
+void fillRows(const Target& target, std::uint32_t color, const Rect& clip) {
     if (!target.pixels) return;
-    for (int y = rows.clip.y0; y < rows.clip.y1; ++y) {
+    for (int y = clip.y0; y < clip.y1; ++y) {
         std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride;
-        std::fill(row + rows.clip.x0, row + rows.clip.x1, color);
+        std::fill(row + clip.x0, row + clip.x1, color);
     }
 }
 

@@ -199,20 +199,19 @@ bool Renderer::runnable(int band, std::uint64_t published) const {
 
 void Renderer::drawBand(const Job& job, int band) {
     using namespace detail;
-    RowSet rows;
-    const Rect bandRect{0, band * job.bandRows, job.target.width, (band + 1) * job.bandRows};
-    rows.clip = clipToTarget(job.target, job.kind == Job::Kind::Fill ? job.clip : bandRect);
-    rows.clip.y0 = std::max(rows.clip.y0, bandRect.y0);
-    rows.clip.y1 = std::min(rows.clip.y1, bandRect.y1);
-    if (rows.clip.y0 >= rows.clip.y1) return;
+    Rect clip = clipToTarget(job.target, job.kind == Job::Kind::Fill ? job.clip : Rect{0, 0, job.target.width,
+                                                                                         job.target.height});
+    clip.y0 = std::max(clip.y0, band * job.bandRows);
+    clip.y1 = std::min(clip.y1, (band + 1) * job.bandRows);
+    if (clip.y0 >= clip.y1) return;
     const unsigned char* primitives = &ring_[job.firstByte % kRingBytes];
     switch (job.kind) {
-        case Job::Kind::Fill: fillRows(job.target, job.color, rows); break;
+        case Job::Kind::Fill: fillRows(job.target, job.color, clip); break;
         case Job::Kind::Quads:
-            drawRows(job.target, job.state, reinterpret_cast<const Quad*>(primitives), job.count, rows, simd_);
+            drawRows(job.target, job.state, reinterpret_cast<const Quad*>(primitives), job.count, clip, simd_);
             break;
         case Job::Kind::Triangles:
-            drawRows(job.target, job.state, reinterpret_cast<const FloatTriangle*>(primitives), job.count, rows,
+            drawRows(job.target, job.state, reinterpret_cast<const FloatTriangle*>(primitives), job.count, clip,
                      simd_);
             break;
     }

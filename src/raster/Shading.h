@@ -52,12 +52,13 @@ SpanKernel avx2Kernel(const Shading& shading, Filter filter);
 
 namespace raster::detail {
 
-// Draws the quads in order into the rows `rows` owns (the Renderer's bands use it; drawQuads is one band).
-void drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, const RowSet& rows,
+// Draws the quads in order, touching only pixels inside `clip`, which lies within the target (a Renderer band,
+// or a caller's clip rectangle).
+void drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, const Rect& clip,
               Simd simd);
 void drawRows(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
-              const RowSet& rows, Simd simd);
-void fillRows(const Target& target, std::uint32_t color, const RowSet& rows);
+              const Rect& clip, Simd simd);
+void fillRows(const Target& target, std::uint32_t color, const Rect& clip);
 // The target's rectangle cut down to `clip`.
 Rect clipToTarget(const Target& target, const Rect& clip);
 

@@ -33,11 +33,6 @@ struct Span {
     int y, x0, x1;
 };
 
-// Which rows a pass may touch: those inside `clip` (a Renderer band, or a caller's clip rectangle).
-struct RowSet {
-    Rect clip;
-};
-
 // A quad corner as a triangle corner: colour levels c to c * (float nearest 1/255), as GL's vertex fetch does.
 FloatVertex toFloatVertex(const Vertex& v);
 
