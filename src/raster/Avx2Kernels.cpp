@@ -136,27 +136,32 @@ RASTER_INLINE __m256i mixTexels(const Consts& k, const Axis& x, const Axis& y, _
     return _mm256_packus_epi16(lerp16(wyLow, topLow, bottomLow), lerp16(wyHigh, topHigh, bottomHigh));
 }
 
+// A one-colour texture: only the alpha varies, and each pixel's four alphas are one word (Shading::footprints).
+// The same lerps as mixTexels, on the alpha alone (16-bit halves of 32-bit lanes whose upper halves stay zero):
+// eight alphas, 0 to 255, one in each 32-bit lane. `texel`: each pixel's texel, row * width + column.
+RASTER_INLINE __m256i footprintAlpha(const Consts& k, const std::uint32_t* f, __m256i texel, const Axis& x,
+                                     const Axis& y) {
+    alignas(32) int index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), texel);
+    const __m256i words = _mm256_setr_epi32(
+        static_cast<int>(f[index[0]]), static_cast<int>(f[index[1]]), static_cast<int>(f[index[2]]),
+        static_cast<int>(f[index[3]]), static_cast<int>(f[index[4]]), static_cast<int>(f[index[5]]),
+        static_cast<int>(f[index[6]]), static_cast<int>(f[index[7]]));
+    const __m256i top = lerp16(x.weight, _mm256_and_si256(words, k.byteMask),
+                               _mm256_and_si256(_mm256_srli_epi32(words, 8), k.byteMask));
+    const __m256i bottom = lerp16(x.weight, _mm256_and_si256(_mm256_srli_epi32(words, 16), k.byteMask),
+                                  _mm256_srli_epi32(words, 24));
+    return lerp16(y.weight, top, bottom);
+}
+
 // `rowUniform`: every pixel of the eight samples the same texel rows (v does not change along x, as on an
 // upright quad such as a full-screen composite pass).
 RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, __m256 v, bool rowUniform) {
     const Axis x = linearAxis(k, u, s.wrapU, s.potU, s.width, s.scaledWidth, s.widthF);
     const Axis y = linearAxis(k, v, s.wrapV, s.potV, s.height, s.scaledHeight, s.heightF);
     if (s.footprints) {
-        // A one-colour texture: only the alpha varies, and each pixel's four alphas are one word. The same
-        // lerps as below, on the alpha alone (16-bit halves of 32-bit lanes whose upper halves stay zero).
-        alignas(32) int index[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index),
-                           _mm256_add_epi32(_mm256_mullo_epi32(y.i0, _mm256_set1_epi32(s.width)), x.i0));
-        const std::uint32_t* f = s.footprints;
-        const __m256i words = _mm256_setr_epi32(
-            static_cast<int>(f[index[0]]), static_cast<int>(f[index[1]]), static_cast<int>(f[index[2]]),
-            static_cast<int>(f[index[3]]), static_cast<int>(f[index[4]]), static_cast<int>(f[index[5]]),
-            static_cast<int>(f[index[6]]), static_cast<int>(f[index[7]]));
-        const __m256i top = lerp16(x.weight, _mm256_and_si256(words, k.byteMask),
-                                   _mm256_and_si256(_mm256_srli_epi32(words, 8), k.byteMask));
-        const __m256i bottom = lerp16(x.weight, _mm256_and_si256(_mm256_srli_epi32(words, 16), k.byteMask),
-                                      _mm256_srli_epi32(words, 24));
-        const __m256i alpha = lerp16(y.weight, top, bottom);
+        const __m256i texel = _mm256_add_epi32(_mm256_mullo_epi32(y.i0, _mm256_set1_epi32(s.width)), x.i0);
+        const __m256i alpha = footprintAlpha(k, s.footprints, texel, x, y);
         return _mm256_or_si256(_mm256_set1_epi32(static_cast<int>(s.color)), _mm256_slli_epi32(alpha, 24));
     }
     if (rowUniform) {
@@ -324,6 +329,102 @@ bool shadingByOneKeepsTexels() {
     return keeps;
 }
 
+// Blending by the source alpha where the source is one colour (`color16`: its channels as 16-bit lanes, as
+// unpacked, the same in both halves) and `alpha` varies (0 to 255 in each 32-bit lane): blend<SrcAlpha> with
+// the source's alpha spread over its channels straight from `alpha`, in place of unpacking a source word.
+RASTER_INLINE __m256i blendOneColor(const Consts& k, __m256i color16, __m256i alpha, __m256i target) {
+    const __m256i fLow = _mm256_shuffle_epi8(alpha, k.spreadLow);
+    const __m256i fHigh = _mm256_shuffle_epi8(alpha, k.spreadHigh);
+    const __m256i low = _mm256_add_epi16(mul8(k, _mm256_blend_epi16(color16, fLow, 0x88), fLow),
+                                         mul8(k, _mm256_unpacklo_epi8(target, k.zero), _mm256_sub_epi16(k.all255, fLow)));
+    const __m256i high = _mm256_add_epi16(
+        mul8(k, _mm256_blend_epi16(color16, fHigh, 0x88), fHigh),
+        mul8(k, _mm256_unpackhi_epi8(target, k.zero), _mm256_sub_epi16(k.all255, fHigh)));
+    return _mm256_packus_epi16(low, high);
+}
+
+// Sampling a one-colour texture with sides of powers of two, wrapped (the brushes): everything that does not
+// vary from pixel to pixel, in registers (the Shading could be written by the stores into the target as far
+// as the compiler knows, so it would read it again for every eight pixels).
+struct BrushSampler {
+    PlaneV u, v;
+    __m256 scaledWidth, scaledHeight;
+    __m256i lastColumn, lastRow, bias;
+    __m128i rowShift;  // log2 of the width: a texel row's first index
+    const std::uint32_t* footprints;
+
+    BrushSampler(const Shading& sh, const PlanesV& p)
+        : u(p.u),
+          v(p.v),
+          scaledWidth(_mm256_set1_ps(sh.scaledWidth)),
+          scaledHeight(_mm256_set1_ps(sh.scaledHeight)),
+          lastColumn(_mm256_set1_epi32(sh.width - 1)),
+          lastRow(_mm256_set1_epi32(sh.height - 1)),
+          bias(_mm256_set1_epi32(128)),
+          rowShift(_mm_cvtsi32_si128(__builtin_ctz(static_cast<unsigned>(sh.width)))),
+          footprints(sh.footprints) {}
+
+    // linearAxis for a wrapped side of a power of two: the first texel's index and the weight.
+    RASTER_INLINE void axis(const Consts& k, __m256 c, __m256 scaled, __m256i last, __m256i* index,
+                            __m256i* weight) const {
+        const __m256 clamped = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(c, scaled), k.negLimit), k.limit);
+        const __m256i s = _mm256_sub_epi32(_mm256_cvtps_epi32(clamped), bias);
+        *weight = _mm256_and_si256(s, k.byteMask);
+        *index = _mm256_and_si256(_mm256_srai_epi32(s, 8), last);
+    }
+
+    // The eight alphas from x on, of row fy.
+    RASTER_INLINE __m256i alphas(const Consts& k, int x, __m256 fy) const {
+        const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
+        Axis ax, ay;
+        axis(k, at(u, fx, fy), scaledWidth, lastColumn, &ax.i0, &ax.weight);
+        axis(k, at(v, fx, fy), scaledHeight, lastRow, &ay.i0, &ay.weight);
+        return footprintAlpha(k, footprints, _mm256_add_epi32(_mm256_sll_epi32(ay.i0, rowShift), ax.i0), ax, ay);
+    }
+};
+
+// A brush stamp: a one-colour texture sampled bilinearly (Shading::footprints), shaded with one diffuse colour,
+// so every pixel's shaded colour is `color` (alpha 0) with the texel's alpha, blended by that alpha. The same
+// pixels as the general loop, with the work that does not vary taken out: the colour is shaded once, pixels of
+// alpha 0 are left alone, and those of alpha 255 take the colour as it is (x * 255 / 255 is x, and the target's
+// share, x * 0 / 255, is 0).
+void brushSpans(const Consts& k, const Shading& sh, const PlanesV& p, const Span* spans, int count, __m256i color) {
+    const BrushSampler sampler(sh, p);
+    std::uint32_t* const pixels = sh.target;
+    const std::ptrdiff_t stride = sh.stride;
+    const int targetWidth = sh.targetWidth;
+    const __m256i color16 = _mm256_unpacklo_epi8(color, k.zero);
+    const __m256i opaque = _mm256_or_si256(color, k.alphaMask);
+    for (int i = 0; i < count; ++i) {
+        const Span span = spans[i];
+        const __m256 fy = _mm256_set1_ps(static_cast<float>(span.y));
+        std::uint32_t* row = pixels + span.y * stride;
+        __m256i next = sampler.alphas(k, span.x0, fy);
+        for (int x = span.x0; x < span.x1; x += 8) {
+            const __m256i alpha = next;
+            if (x + 8 < span.x1) next = sampler.alphas(k, x + 8, fy);
+            if (_mm256_testz_si256(alpha, alpha)) continue;
+            const int n = span.x1 - x;
+            __m256i* target = reinterpret_cast<__m256i*>(row + x);
+            if (n >= 8) {
+                const __m256i out = _mm256_testc_si256(alpha, k.byteMask)
+                                        ? opaque
+                                        : blendOneColor(k, color16, alpha, _mm256_loadu_si256(target));
+                _mm256_storeu_si256(target, out);
+                continue;
+            }
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), k.lanes);
+            if (x + 8 <= targetWidth) {
+                const __m256i old = _mm256_loadu_si256(target);
+                _mm256_storeu_si256(target, _mm256_blendv_epi8(old, blendOneColor(k, color16, alpha, old), mask));
+            } else {
+                int* words = reinterpret_cast<int*>(target);
+                _mm256_maskstore_epi32(words, mask, blendOneColor(k, color16, alpha, _mm256_maskload_epi32(words, mask)));
+            }
+        }
+    }
+}
+
 // Args: which arguments are the texture (bit 0: the first, bit 1: the second), fixed for the states the player
 // draws most, or -1: read from the shading.
 template <Sampling S, ColorOp Op, BlendKind B, int Args = -1>
@@ -345,6 +446,14 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
     const __m256 flatDiffuse[4] = {p.color[0].a0, p.color[1].a0, p.color[2].a0, p.color[3].a0};
     const bool reuse = flat && S != White && Op != ColorOp::Disable && (arg1Texture || arg2Texture);
     const __m256i rgbMask = _mm256_set1_epi32(0x00FFFFFF);
+    if constexpr (S == Linear && B == BlendKind::SrcAlpha) {
+        if (reuse && sh.footprints && sh.potU && sh.potV) {
+            const __m256i color = shadeColor<Op>(k, _mm256_set1_epi32(static_cast<int>(sh.color)), flatDiffuse,
+                                                 arg1Texture, arg2Texture);
+            brushSpans(k, sh, p, spans, count, _mm256_and_si256(color, rgbMask));
+            return;
+        }
+    }
     int knownTexel = -1;       // the texel colour (0xRRGGBB) whose shaded colour is known, or none
     __m256i knownColor = k.zero;  // its shaded colour, alpha 0
     // The texture times an opaque white diffuse, or the texture selected (the paper, the canvas shown on the

@@ -13,13 +13,17 @@ struct TextureKind {
     int w, h;     // 0: none
     int brush;    // 0: noise; 1: a white round brush; 2: the same with a cream left half and a blue right half
                   // (the AVX2 loops reuse the shaded colour of runs of texels of one colour); 3: a cream round
-                  // brush drawn with its footprints (the AVX2 loops then sample its alpha alone)
+                  // brush drawn with its footprints (the AVX2 loops then sample its alpha alone); 4: the same
+                  // with an opaque middle (runs of eight pixels of alpha 255 take a shortcut)
 };
 
 Image brushOf(const TextureKind& kind) {
     Image b = raster_testing::roundBrush(kind.w);
-    if (kind.brush == 3)
-        for (std::uint32_t& p : b.pixels) p = (p & 0xFF000000u) | 0xFAF6EEu;
+    if (kind.brush >= 3)
+        for (std::uint32_t& p : b.pixels) {
+            const std::uint32_t alpha = p >> 24;
+            p = (kind.brush == 4 ? std::min(255u, 2 * alpha) : alpha) << 24 | 0xFAF6EEu;
+        }
     if (kind.brush == 2)
         for (int y = 0; y < kind.h; ++y)
             for (int x = 0; x < kind.w; ++x) {
@@ -33,7 +37,8 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
     const TextureKind textures[] = {{"none", 0, 0, 0},         {"64x64", 64, 64, 0},
                                     {"37x29", 37, 29, 0},       {"1x1", 1, 1, 0},
                                     {"brush 16x16", 16, 16, 1}, {"two-colour brush 16x16", 16, 16, 2},
-                                    {"brush 16x16, footprints", 16, 16, 3}, {"brush 24x24, footprints", 24, 24, 3}};
+                                    {"brush 16x16, footprints", 16, 16, 3}, {"brush 24x24, footprints", 24, 24, 3},
+                                    {"opaque-middled brush 32x32, footprints", 32, 32, 4}};
     const raster::ColorOp ops[] = {raster::ColorOp::Modulate, raster::ColorOp::BlendDiffuseAlpha,
                                    raster::ColorOp::SelectArg1, raster::ColorOp::SelectArg2, raster::ColorOp::Disable};
     using F = raster::BlendFactor;
@@ -49,7 +54,7 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
         const Image texture = tk.brush ? brushOf(tk) : tk.w ? raster_testing::noise(tk.w, tk.h, 2) : Image(1, 1);
         std::vector<std::uint32_t> footprints(texture.pixels.size());
         std::uint32_t oneColor = 0;
-        if (tk.brush == 3) {
+        if (tk.brush >= 3) {
             ASSERT_TRUE(raster::describeOneColor(texture.texture(), footprints.data(), &oneColor)) << tk.name;
         }
         for (raster::ColorOp op : ops)
@@ -58,7 +63,7 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
                     for (int sampling = 0; sampling < 3; ++sampling) {
                         raster::DrawState state;
                         if (tk.w) state.texture = texture.texture();
-                        if (tk.brush == 3) {
+                        if (tk.brush >= 3) {
                             state.texture.footprints = footprints.data();
                             state.texture.color = oneColor;
                         }
@@ -103,7 +108,7 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
                         ++states;
                     }
     }
-    EXPECT_EQ(states, 8 * 5 * 4 * 6 * 3);
+    EXPECT_EQ(states, 9 * 5 * 4 * 6 * 3);
     if (raster::bestSimd() == raster::Simd::Avx2) {
         EXPECT_FALSE(paths.empty());
     }
