@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace raster::detail {
 
 namespace {
@@ -20,7 +24,12 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {  // b > 0
 std::int64_t snap(float coordinate) {
     // The half pixel comes off first, so that pixel centres fall on the grid; ties round to even, as the
     // CPU's conversion does.
-    return std::llrint(static_cast<double>((coordinate - 0.5f) * 256.0f));
+    const double scaled = static_cast<double>((coordinate - 0.5f) * 256.0f);
+#if defined(__x86_64__)
+    return _mm_cvtsd_si64(_mm_set_sd(scaled));  // llrint, without the call
+#else
+    return std::llrint(scaled);
+#endif
 }
 
 bool usable(const FloatVertex& v) {
@@ -50,24 +59,14 @@ FloatVertex toFloatVertex(const Vertex& v) {
     return f;
 }
 
-void Triangle::Edge::start() {
-    size = k > 0 ? k : -k;
-    if (size != 0) {
-        q = floorDiv(m, size);
-        r = m - q * size;
-        qStep = floorDiv(rowStep, size);
-        rStep = rowStep - qStep * size;
-    }
-}
-
 void Triangle::Edge::next() {
-    m += rowStep;
     // Without a branch: whether the remainder carries is as good as random from row to row.
+    // (The compiler turns a comparison here into a branch.)
     q += qStep;
     r += rStep;
-    const std::int64_t carry = r >= size ? size : 0;
-    r -= carry;
-    q += carry != 0;
+    const std::int64_t carry = (size - 1 - r) >> 63;  // all ones when r >= size
+    r -= size & carry;
+    q -= carry;
 }
 
 bool Triangle::setUp(const FloatVertex& a, const FloatVertex& b, const FloatVertex& c, const Rect& clip) {
@@ -92,7 +91,11 @@ bool Triangle::setUp(const FloatVertex& a, const FloatVertex& b, const FloatVert
     const std::int64_t minY = std::min({y[0], y[1], y[2]}), maxY = std::max({y[0], y[1], y[2]});
     // Pixel i's sample is at 256 i: the samples inside the bounds.
     const std::int64_t firstColumn = -floorDiv(-minX, kSubpixels), lastColumn = floorDiv(maxX, kSubpixels);
-    const std::int64_t firstRow = -floorDiv(-minY, kSubpixels), lastRow = floorDiv(maxY, kSubpixels);
+    // A horizontal bottom edge (two corners on the lowest y; the inside above it) does not own the samples on
+    // it: the row it lies on, if any, is not drawn.
+    const bool flatBottom = (y[0] == maxY) + (y[1] == maxY) + (y[2] == maxY) >= 2;
+    const std::int64_t firstRow = -floorDiv(-minY, kSubpixels);
+    const std::int64_t lastRow = floorDiv(flatBottom ? maxY - 1 : maxY, kSubpixels);
     const std::int64_t x0 = std::max<std::int64_t>(firstColumn, clip.x0);
     const std::int64_t x1 = std::min<std::int64_t>(lastColumn + 1, clip.x1);
     const std::int64_t y0 = std::max<std::int64_t>(firstRow, clip.y0);
@@ -114,46 +117,65 @@ bool Triangle::setUp(const FloatVertex& a, const FloatVertex& b, const FloatVert
 }
 
 void Triangle::startEdges(int row) {
+    leftCount_ = rightCount_ = 0;
     for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3;
         // Edge P -> Q with the inside positive: E(X, Y) = (X - Px) A + (Y - Py) B.
         const std::int64_t A = y_[j] - y_[i];
         const std::int64_t B = -(x_[j] - x_[i]);
-        // Top-left rule: a sample exactly on a left edge (A > 0) or a top edge (A == 0, inside below) is in.
-        const bool topLeft = A > 0 || (A == 0 && B > 0);
-        Edge& e = edge_[i];
-        e.k = kSubpixels * A;
-        e.rowStep = kSubpixels * B;
-        // Inside when E + topLeft > 0, that is E + topLeft - 1 >= 0; at column 0 of the row.
-        e.m = -x_[i] * A + (kSubpixels * row - y_[i]) * B + (topLeft ? 0 : -1);
-        e.start();
+        if (A == 0) continue;  // horizontal: its rows are already cut (setUp)
+        // Top-left rule: a sample exactly on a left edge (A > 0) is in, so the inside is E + 1 > 0 there and
+        // E > 0 on a right edge: E + bias >= 0. At column x of the row: m + k x >= 0.
+        const std::int64_t k = kSubpixels * A;
+        const std::int64_t m = -x_[i] * A + (kSubpixels * row - y_[i]) * B + (A > 0 ? 0 : -1);
+        const std::int64_t rowStep = kSubpixels * B;
+        Edge& e = A > 0 ? left_[leftCount_++] : right_[rightCount_++];
+        e.size = k > 0 ? k : -k;
+        e.q = floorDiv(m, e.size);
+        e.r = m - e.q * e.size;
+        e.qStep = floorDiv(rowStep, e.size);
+        e.rStep = rowStep - e.qStep * e.size;
     }
     edgeRow_ = row;
     edgesStarted_ = true;
 }
 
-int Triangle::spans(int* row, Span* out, int capacity) {
-    int y = *row;
-    if (!edgesStarted_ || edgeRow_ != y) startEdges(y);
-    Edge edge[3] = {edge_[0], edge_[1], edge_[2]};  // in registers while the rows are stepped
-    int n = 0;
-    for (; y < endRow_ && n < capacity; ++y) {
-        std::int64_t lo = clipX0_, hi = clipX1_ - 1;
-        bool empty = false;
-        for (const Edge& e : edge) {
-            if (e.k > 0)
-                lo = std::max(lo, -e.q);
-            else if (e.k < 0)
-                hi = std::min(hi, e.q);
-            else if (e.m < 0)
-                empty = true;
-        }
-        if (!empty && lo <= hi) out[n++] = Span{y, static_cast<int>(lo), static_cast<int>(hi) + 1};
-        for (Edge& e : edge) e.next();
+namespace {
+
+// The rows of a triangle with `L` left and `R` right edges, the edges in locals (registers) meanwhile. A span
+// is written for every row and kept when it is not empty.
+template <int L, int R, class Edge>
+int walkRows(Edge* left, Edge* right, int clipX0, int clipX1, int* row, int endRow, Span* out, int capacity) {
+    Edge l[L], r[R];
+    for (int i = 0; i < L; ++i) l[i] = left[i];
+    for (int i = 0; i < R; ++i) r[i] = right[i];
+    int y = *row, n = 0;
+    for (; y < endRow && n < capacity; ++y) {
+        std::int64_t lo = clipX0, hi = clipX1 - 1;
+        for (int i = 0; i < L; ++i) lo = std::max(lo, -l[i].q);
+        for (int i = 0; i < R; ++i) hi = std::min(hi, r[i].q);
+        if (lo <= hi) out[n++] = Span{y, static_cast<int>(lo), static_cast<int>(hi) + 1};
+        for (int i = 0; i < L; ++i) l[i].next();
+        for (int i = 0; i < R; ++i) r[i].next();
     }
-    for (int i = 0; i < 3; ++i) edge_[i] = edge[i];
-    edgeRow_ = y;
+    for (int i = 0; i < L; ++i) left[i] = l[i];
+    for (int i = 0; i < R; ++i) right[i] = r[i];
     *row = y;
+    return n;
+}
+
+}  // namespace
+
+int Triangle::spans(int* row, Span* out, int capacity) {
+    if (!edgesStarted_ || edgeRow_ != *row) startEdges(*row);
+    int n = 0;
+    if (leftCount_ == 1 && rightCount_ == 1)
+        n = walkRows<1, 1>(left_, right_, clipX0_, clipX1_, row, endRow_, out, capacity);
+    else if (leftCount_ == 1)
+        n = walkRows<1, 2>(left_, right_, clipX0_, clipX1_, row, endRow_, out, capacity);
+    else
+        n = walkRows<2, 1>(left_, right_, clipX0_, clipX1_, row, endRow_, out, capacity);
+    edgeRow_ = *row;
     return n;
 }
 

@@ -53,14 +53,11 @@ public:
     int spans(int* row, Span* out, int capacity);
 
 private:
-    // x bound of one edge at the current row, kept exactly: floor(m / k) stepped row by row.
+    // The column bound of one sloped edge at the current row, kept exactly: floor(m / size) and its remainder,
+    // where m is the edge function at column 0 of the row (the fill rule's bias included) and size the
+    // magnitude of its column coefficient; stepped row by row.
     struct Edge {
-        std::int64_t k = 0;      // coefficient of the pixel column (negative: an upper bound)
-        std::int64_t size = 0;   // |k|
-        std::int64_t m = 0;      // value at column 0 of the current row (bias for the fill rule included)
-        std::int64_t rowStep = 0;
-        std::int64_t q = 0, r = 0, qStep = 0, rStep = 0;  // floor(m / |k|) and its remainder, and their steps
-        void start();  // q and r from m
+        std::int64_t q = 0, r = 0, qStep = 0, rStep = 0, size = 1;
         void next();
     };
 
@@ -68,7 +65,10 @@ private:
 
     FloatVertex v_[3];
     std::int64_t x_[3] = {}, y_[3] = {};  // snapped, in 1/256 pixel, pixel centres on the grid
-    Edge edge_[3];
+    // Left edges (the inside to their right) bound a row's first column at -q, right edges its last at q.
+    // A triangle has one or two of each; horizontal edges bound rows only, which setUp takes care of.
+    Edge left_[2], right_[2];
+    int leftCount_ = 0, rightCount_ = 0;
     int edgeRow_ = 0;  // the row the edges stand at, once started
     bool edgesStarted_ = false;
     int firstRow_ = 0, endRow_ = 0;
