@@ -33,6 +33,7 @@ struct Consts {
     __m256 f255 = _mm256_set1_ps(255.0f);
     __m256 f0 = _mm256_setzero_ps();
     __m256 f256 = _mm256_set1_ps(256.0f);
+    __m256 f8 = _mm256_set1_ps(8.0f);
     __m256 limit = _mm256_set1_ps(1073741824.0f);
     __m256 negLimit = _mm256_set1_ps(-1073741824.0f);
     // Byte shuffles spreading a pixel's 8-bit weight (low byte of its 32-bit lane) over its four 16-bit
@@ -137,21 +138,26 @@ RASTER_INLINE __m256i mixTexels(const Consts& k, const Axis& x, const Axis& y, _
 }
 
 // A one-colour texture: only the alpha varies, and each pixel's four alphas are one word (Shading::footprints).
-// The same lerps as mixTexels, on the alpha alone (16-bit halves of 32-bit lanes whose upper halves stay zero):
-// eight alphas, 0 to 255, one in each 32-bit lane. `texel`: each pixel's texel, row * width + column.
+// The same lerps as mixTexels, on the alpha alone: eight alphas, 0 to 255, one in each 32-bit lane. `texel`:
+// each pixel's texel, row * width + column.
 RASTER_INLINE __m256i footprintAlpha(const Consts& k, const std::uint32_t* f, __m256i texel, const Axis& x,
                                      const Axis& y) {
     alignas(32) int index[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(index), texel);
+    // Read the indices back from memory, with the load ports, which are idle here: left to itself the compiler
+    // extracts them one by one on the vector unit, which is the busy one.
+    asm volatile("" ::: "memory");
     const __m256i words = _mm256_setr_epi32(
         static_cast<int>(f[index[0]]), static_cast<int>(f[index[1]]), static_cast<int>(f[index[2]]),
         static_cast<int>(f[index[3]]), static_cast<int>(f[index[4]]), static_cast<int>(f[index[5]]),
         static_cast<int>(f[index[6]]), static_cast<int>(f[index[7]]));
-    const __m256i top = lerp16(x.weight, _mm256_and_si256(words, k.byteMask),
-                               _mm256_and_si256(_mm256_srli_epi32(words, 8), k.byteMask));
-    const __m256i bottom = lerp16(x.weight, _mm256_and_si256(_mm256_srli_epi32(words, 16), k.byteMask),
-                                  _mm256_srli_epi32(words, 24));
-    return lerp16(y.weight, top, bottom);
+    // Top and bottom pairs in one lerp, in the two 16-bit halves of each lane; then the vertical lerp in the
+    // lower halves.
+    const __m256i pairMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i wx = _mm256_or_si256(x.weight, _mm256_slli_epi32(x.weight, 16));
+    const __m256i rows = lerp16(wx, _mm256_and_si256(words, pairMask),
+                                _mm256_and_si256(_mm256_srli_epi32(words, 8), pairMask));
+    return _mm256_and_si256(lerp16(y.weight, rows, _mm256_srli_epi32(rows, 16)), k.byteMask);
 }
 
 // `rowUniform`: every pixel of the eight samples the same texel rows (v does not change along x, as on an
@@ -373,9 +379,8 @@ struct BrushSampler {
         *index = _mm256_and_si256(_mm256_srai_epi32(s, 8), last);
     }
 
-    // The eight alphas from x on, of row fy.
-    RASTER_INLINE __m256i alphas(const Consts& k, int x, __m256 fy) const {
-        const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
+    // The eight alphas of the pixels at columns fx of row fy.
+    RASTER_INLINE __m256i alphas(const Consts& k, __m256 fx, __m256 fy) const {
         Axis ax, ay;
         axis(k, at(u, fx, fy), scaledWidth, lastColumn, &ax.i0, &ax.weight);
         axis(k, at(v, fx, fy), scaledHeight, lastRow, &ay.i0, &ay.weight);
@@ -399,10 +404,12 @@ void brushSpans(const Consts& k, const Shading& sh, const PlanesV& p, const Span
         const Span span = spans[i];
         const __m256 fy = _mm256_set1_ps(static_cast<float>(span.y));
         std::uint32_t* row = pixels + span.y * stride;
-        __m256i next = sampler.alphas(k, span.x0, fy);
+        __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(span.x0), k.lanes));
+        __m256i next = sampler.alphas(k, fx, fy);
         for (int x = span.x0; x < span.x1; x += 8) {
             const __m256i alpha = next;
-            if (x + 8 < span.x1) next = sampler.alphas(k, x + 8, fy);
+            fx = _mm256_add_ps(fx, k.f8);  // exact: whole numbers far below 2^24
+            if (x + 8 < span.x1) next = sampler.alphas(k, fx, fy);
             if (_mm256_testz_si256(alpha, alpha)) continue;
             const int n = span.x1 - x;
             __m256i* target = reinterpret_cast<__m256i*>(row + x);
