@@ -341,8 +341,9 @@ bool shadingByOneKeepsTexels() {
 RASTER_INLINE __m256i blendOneColor(const Consts& k, __m256i color16, __m256i alpha, __m256i target) {
     const __m256i fLow = _mm256_shuffle_epi8(alpha, k.spreadLow);
     const __m256i fHigh = _mm256_shuffle_epi8(alpha, k.spreadHigh);
-    const __m256i low = _mm256_add_epi16(mul8(k, _mm256_blend_epi16(color16, fLow, 0x88), fLow),
-                                         mul8(k, _mm256_unpacklo_epi8(target, k.zero), _mm256_sub_epi16(k.all255, fLow)));
+    const __m256i low = _mm256_add_epi16(
+        mul8(k, _mm256_blend_epi16(color16, fLow, 0x88), fLow),
+        mul8(k, _mm256_unpacklo_epi8(target, k.zero), _mm256_sub_epi16(k.all255, fLow)));
     const __m256i high = _mm256_add_epi16(
         mul8(k, _mm256_blend_epi16(color16, fHigh, 0x88), fHigh),
         mul8(k, _mm256_unpackhi_epi8(target, k.zero), _mm256_sub_epi16(k.all255, fHigh)));
@@ -426,7 +427,8 @@ void brushSpans(const Consts& k, const Shading& sh, const PlanesV& p, const Span
                 _mm256_storeu_si256(target, _mm256_blendv_epi8(old, blendOneColor(k, color16, alpha, old), mask));
             } else {
                 int* words = reinterpret_cast<int*>(target);
-                _mm256_maskstore_epi32(words, mask, blendOneColor(k, color16, alpha, _mm256_maskload_epi32(words, mask)));
+                const __m256i old = _mm256_maskload_epi32(words, mask);
+                _mm256_maskstore_epi32(words, mask, blendOneColor(k, color16, alpha, old));
             }
         }
     }

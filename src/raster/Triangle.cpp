@@ -60,8 +60,8 @@ FloatVertex toFloatVertex(const Vertex& v) {
 }
 
 void Triangle::Edge::next() {
-    // Without a branch: whether the remainder carries is as good as random from row to row.
-    // (The compiler turns a comparison here into a branch.)
+    // Without a comparison, which the compiler makes a branch: whether the remainder carries is as good as
+    // random from row to row.
     q += qStep;
     r += rStep;
     const std::int64_t carry = (size - 1 - r) >> 63;  // all ones when r >= size
@@ -142,8 +142,8 @@ void Triangle::startEdges(int row) {
 
 namespace {
 
-// The rows of a triangle with `L` left and `R` right edges, the edges in locals (registers) meanwhile. A span
-// is written for every row and kept when it is not empty.
+// The rows of a triangle with `L` left and `R` right edges, the edges in locals (registers) meanwhile. Rows
+// with no pixel inside give no span.
 template <int L, int R, class Edge>
 int walkRows(Edge* left, Edge* right, int clipX0, int clipX1, int* row, int endRow, Span* out, int capacity) {
     Edge l[L], r[R];
