@@ -71,11 +71,13 @@ unsigned Renderer::availableCpus() {
 Renderer::Renderer(unsigned threads, Simd simd)
     : simd_(simdAvailable(simd) ? simd : Simd::Portable), jobs_(kJobs), ring_(new unsigned char[kRingBytes]) {
     const unsigned count = std::clamp(threads == 0 ? availableCpus() : threads, 1u, 256u);
-    // One worker needs one band; more keep every worker busy.
+    threads_ = count;
+    // One thread needs one band; more keep every thread busy.
     bandCount_ = count == 1 ? 1 : std::min(kMaxBands, static_cast<int>(count) * kBandsPerWorker);
     bands_.reset(new Band[static_cast<std::size_t>(bandCount_)]);
-    workers_.reserve(count);
-    for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this, i, count] { work(i, count); });
+    // The calling thread is one of the drawing threads: it draws while it waits.
+    workers_.reserve(count - 1);
+    for (unsigned i = 1; i < count; ++i) workers_.emplace_back([this, i, count] { work(i, count); });
 }
 
 Renderer::~Renderer() {
@@ -100,7 +102,12 @@ void Renderer::waitForDone(std::uint64_t jobs) {
     for (int spin = 0;; ++spin) {
         const std::uint64_t seen = changes_.load(std::memory_order_acquire);
         if (slowestDone() >= jobs) return;
-        if (spin < kSpins)
+        // Draw meanwhile, as the first thread (its search starts at the first band).
+        bool worked = false;
+        for (int b = 0; b < bandCount_; ++b) worked |= runBand(b);
+        if (worked)
+            spin = 0;
+        else if (spin < kSpins)
             relax();
         else
             changes_.wait(seen, std::memory_order_acquire);

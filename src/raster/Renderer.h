@@ -1,8 +1,10 @@
 #pragma once
 // The stamp core on every core: a queue of draws and fills that persistent worker threads carry out in
-// parallel, the target cut into horizontal bands that any idle worker takes up.
+// parallel, the target cut into horizontal bands that any idle worker takes up. The calling thread is one of
+// the drawing threads: while it waits (finish, a full queue) it draws too, so that making the next draws and
+// drawing never ask for more threads than there are CPUs.
 //
-//   raster::Renderer renderer;                       // one worker per CPU this process may run on
+//   raster::Renderer renderer;                       // one thread per CPU this process may run on
 //   renderer.fill(canvas, 0x00000000u);
 //   renderer.draw(canvas, state, quads.data(), quads.size());   // returns at once; the quads are copied
 //   ...
@@ -21,7 +23,7 @@
 // Renderer is not itself thread-safe.
 //
 // Costs: threads are made once, at construction; queues are preallocated, so queuing allocates nothing. Idle
-// workers sleep. A queue that is full makes the caller wait for the workers. Every band looks at every quad
+// workers sleep. A queue that is full makes the caller wait (drawing meanwhile). Every band looks at every quad
 // of a draw (a comparison for those outside it).
 
 #include <atomic>
@@ -42,14 +44,15 @@ public:
     static constexpr int kBandsPerWorker = 4;
     static constexpr int kMaxBands = 64;
 
-    // `threads` 0: one worker per CPU this process may run on.
+    // `threads`: how many threads draw, the calling thread included (it draws while it waits for the others,
+    // in finish() and when the queue is full); 0: one per CPU this process may run on.
     explicit Renderer(unsigned threads = 0, Simd simd = bestSimd());
     // Finishes what is queued, then stops the workers.
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    unsigned threads() const { return static_cast<unsigned>(workers_.size()); }
+    unsigned threads() const { return threads_; }
     Simd simd() const { return simd_; }
 
     // Queues drawing `count` quads (copied) into `target` with `state`.
@@ -86,7 +89,8 @@ private:
     Simd simd_;
     std::vector<Job> jobs_;
     std::unique_ptr<unsigned char[]> ring_;  // queued quads and triangles
-    std::vector<std::thread> workers_;
+    unsigned threads_ = 1;
+    std::vector<std::thread> workers_;  // threads_ - 1 of them
     int bandCount_ = 1;
     std::unique_ptr<Band[]> bands_;
     std::atomic<std::uint64_t> published_{0};
