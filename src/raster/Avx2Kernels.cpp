@@ -34,6 +34,7 @@ struct Consts {
     __m256 f0 = _mm256_setzero_ps();
     __m256 f256 = _mm256_set1_ps(256.0f);
     __m256 f8 = _mm256_set1_ps(8.0f);
+    __m256i halfTexel = _mm256_set1_epi32(128);  // in 8.8 fixed point
     __m256 limit = _mm256_set1_ps(1073741824.0f);
     __m256 negLimit = _mm256_set1_ps(-1073741824.0f);
     // Byte shuffles spreading a pixel's 8-bit weight (low byte of its 32-bit lane) over its four 16-bit
@@ -70,13 +71,20 @@ struct Axis {
     __m256i i0, i1, weight;
 };
 
+// A coordinate to 8.8 fixed point with the half texel taken off (`scaled`: the side times 256 in every lane),
+// clamped so that it stays in an int: the texel is the upper bits, the weight the low 8.
+RASTER_INLINE __m256i fixedPoint(const Consts& k, __m256 c, __m256 scaled) {
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(c, scaled), k.negLimit), k.limit);
+    return _mm256_sub_epi32(_mm256_cvtps_epi32(clamped), k.halfTexel);
+}
+
 RASTER_INLINE Axis linearAxis(const Consts& k, __m256 c, bool wrap, bool pot, int size, float scaled, float sizeF) {
     Axis a;
     const __m256i last = _mm256_set1_epi32(size - 1);
     if (wrap && !pot) {
         const __m256 f = _mm256_sub_ps(c, _mm256_floor_ps(c));
         const __m256i s = _mm256_sub_epi32(
-            _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_mul_ps(f, _mm256_set1_ps(sizeF)), k.f256)), _mm256_set1_epi32(128));
+            _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_mul_ps(f, _mm256_set1_ps(sizeF)), k.f256)), k.halfTexel);
         a.weight = _mm256_and_si256(s, k.byteMask);
         __m256i i = _mm256_srai_epi32(s, 8);
         i = _mm256_blendv_epi8(i, last, _mm256_cmpgt_epi32(k.zero, i));
@@ -85,8 +93,7 @@ RASTER_INLINE Axis linearAxis(const Consts& k, __m256 c, bool wrap, bool pot, in
         a.i1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(i, last), _mm256_add_epi32(i, _mm256_set1_epi32(1)));
         return a;
     }
-    const __m256 scaledC = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(c, _mm256_set1_ps(scaled)), k.negLimit), k.limit);
-    const __m256i s = _mm256_sub_epi32(_mm256_cvtps_epi32(scaledC), _mm256_set1_epi32(128));
+    const __m256i s = fixedPoint(k, c, _mm256_set1_ps(scaled));
     a.weight = _mm256_and_si256(s, k.byteMask);
     const __m256i i = _mm256_srai_epi32(s, 8);
     const __m256i next = _mm256_add_epi32(i, _mm256_set1_epi32(1));
@@ -356,7 +363,7 @@ RASTER_INLINE __m256i blendOneColor(const Consts& k, __m256i color16, __m256i al
 struct BrushSampler {
     PlaneV u, v;
     __m256 scaledWidth, scaledHeight;
-    __m256i lastColumn, lastRow, bias;
+    __m256i lastColumn, lastRow;
     __m128i rowShift;  // log2 of the width: a texel row's first index
     const std::uint32_t* footprints;
 
@@ -367,15 +374,13 @@ struct BrushSampler {
           scaledHeight(_mm256_set1_ps(sh.scaledHeight)),
           lastColumn(_mm256_set1_epi32(sh.width - 1)),
           lastRow(_mm256_set1_epi32(sh.height - 1)),
-          bias(_mm256_set1_epi32(128)),
           rowShift(_mm_cvtsi32_si128(__builtin_ctz(static_cast<unsigned>(sh.width)))),
           footprints(sh.footprints) {}
 
     // linearAxis for a wrapped side of a power of two: the first texel's index and the weight.
-    RASTER_INLINE void axis(const Consts& k, __m256 c, __m256 scaled, __m256i last, __m256i* index,
-                            __m256i* weight) const {
-        const __m256 clamped = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(c, scaled), k.negLimit), k.limit);
-        const __m256i s = _mm256_sub_epi32(_mm256_cvtps_epi32(clamped), bias);
+    RASTER_INLINE static void axis(const Consts& k, __m256 c, __m256 scaled, __m256i last, __m256i* index,
+                                   __m256i* weight) {
+        const __m256i s = fixedPoint(k, c, scaled);
         *weight = _mm256_and_si256(s, k.byteMask);
         *index = _mm256_and_si256(_mm256_srai_epi32(s, 8), last);
     }

@@ -20,8 +20,7 @@ constexpr std::uint64_t kJobs = 1024;             // queued jobs at most
 constexpr std::uint64_t kRingBytes = 3u << 20;    // queued quads and triangles at most (about 39,000 quads)
 constexpr std::size_t kChunkBytes = kRingBytes / 8;  // a long draw is queued in pieces, so workers start early
 constexpr std::uint64_t kStop = ~std::uint64_t{0};
-constexpr int kSpins = 2000;       // ~50 us of polling before the caller sleeps
-constexpr int kWorkerSpins = 200;  // rounds over the bands before an idle worker sleeps
+constexpr int kIdleRounds = 200;  // rounds over the bands with nothing to draw before a thread sleeps
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -99,19 +98,8 @@ std::uint64_t Renderer::slowestDone() const {
 }
 
 void Renderer::waitForDone(std::uint64_t jobs) {
-    for (int spin = 0;; ++spin) {
-        const std::uint64_t seen = changes_.load(std::memory_order_acquire);
-        if (slowestDone() >= jobs) return;
-        // Draw meanwhile, as the first thread (its search starts at the first band).
-        bool worked = false;
-        for (int b = 0; b < bandCount_; ++b) worked |= runBand(b);
-        if (worked)
-            spin = 0;
-        else if (spin < kSpins)
-            relax();
-        else
-            changes_.wait(seen, std::memory_order_acquire);
-    }
+    // Drawing meanwhile, as the first thread (its search starts at the first band).
+    drawUntil(0, [this, jobs] { return slowestDone() >= jobs; });
 }
 
 void Renderer::finish() { waitForDone(published_.load(std::memory_order_relaxed)); }
@@ -247,24 +235,29 @@ bool Renderer::runBand(int band) {
     return worked;
 }
 
-void Renderer::work(unsigned index, unsigned workers) {
-    // Each worker starts its search at its own bands, so that it mostly draws the same rows frame after frame
-    // (they stay in its cache), and looks further only when those have nothing to do.
-    const int home = static_cast<int>(index * static_cast<unsigned>(bandCount_) / workers);
+template <class Finished>
+void Renderer::drawUntil(int home, Finished finished) {
     int idle = 0;
     for (;;) {
         const std::uint64_t seen = changes_.load(std::memory_order_acquire);
-        if (stopping_.load(std::memory_order_acquire)) return;
+        if (finished()) return;
         bool worked = false;
         for (int i = 0; i < bandCount_; ++i) worked |= runBand((home + i) % bandCount_);
         if (worked) {
             idle = 0;
-        } else if (++idle < kWorkerSpins) {
+        } else if (++idle < kIdleRounds) {
             relax();
         } else {
             changes_.wait(seen, std::memory_order_acquire);
         }
     }
+}
+
+void Renderer::work(unsigned index, unsigned workers) {
+    // Each worker starts its search at its own bands, so that it mostly draws the same rows frame after frame
+    // (they stay in its cache), and looks further only when those have nothing to do.
+    const int home = static_cast<int>(index * static_cast<unsigned>(bandCount_) / workers);
+    drawUntil(home, [this] { return stopping_.load(std::memory_order_acquire); });
 }
 
 }  // namespace raster

@@ -84,6 +84,10 @@ private:
     bool runnable(int band, std::uint64_t published) const;
     bool runBand(int band);
     void drawBand(const Job& job, int band);
+    // Draws in whichever bands have work, searching from `home`, until `finished()`; sleeps when there has been
+    // nothing to draw for a while. The workers' loop, and the caller's while it waits.
+    template <class Finished>
+    void drawUntil(int home, Finished finished);
     void work(unsigned index, unsigned workers);
 
     Simd simd_;
