@@ -297,29 +297,43 @@ RASTER_INLINE __m256i texelsAt(const Consts& k, const Shading& sh, const PlanesV
 
 // The stage colour operation on eight texels and the diffuse channels d (blue, green, red, alpha), to BGRA
 // words; the alpha is the texture's.
+// The texels' colour channels (blue, green, red) as floats from 0 to 1.
+RASTER_INLINE void texelChannels(const Consts& k, __m256i texel, __m256 tf[3]) {
+    for (int c = 0; c < 3; ++c) tf[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(channelOf(k, texel, c)), k.inv255);
+}
+
+// shadeColor with the texels' channels given as floats (`tf`) and their alphas (0 to 255 in each lane) apart;
+// not for Disable.
+template <ColorOp Op>
+RASTER_INLINE __m256i shadeChannels(const Consts& k, const __m256 tf[3], __m256i alpha, const __m256 d[4],
+                                    bool arg1Texture, bool arg2Texture) {
+    __m256i channel[3];
+    for (int c = 0; c < 3; ++c) {
+        const __m256 a1 = arg1Texture ? tf[c] : d[c];
+        const __m256 a2 = arg2Texture ? tf[c] : d[c];
+        __m256 r;
+        if constexpr (Op == ColorOp::Modulate)
+            r = _mm256_mul_ps(a1, a2);
+        else if constexpr (Op == ColorOp::BlendDiffuseAlpha)
+            r = _mm256_add_ps(a2, _mm256_mul_ps(d[3], _mm256_sub_ps(a1, a2)));
+        else if constexpr (Op == ColorOp::SelectArg1)
+            r = a1;
+        else
+            r = a2;
+        channel[c] = toUnorm(k, r);
+    }
+    return packChannels(k, channel[0], channel[1], channel[2], alpha);
+}
+
 template <ColorOp Op>
 RASTER_INLINE __m256i shadeColor(const Consts& k, __m256i texel, const __m256 d[4], bool arg1Texture,
                                  bool arg2Texture) {
     if constexpr (Op == ColorOp::Disable) {
         return packChannels(k, toUnorm(k, d[0]), toUnorm(k, d[1]), toUnorm(k, d[2]), toUnorm(k, d[3]));
     } else {
-        __m256i channel[3];
-        for (int c = 0; c < 3; ++c) {
-            const __m256 tf = _mm256_mul_ps(_mm256_cvtepi32_ps(channelOf(k, texel, c)), k.inv255);
-            const __m256 a1 = arg1Texture ? tf : d[c];
-            const __m256 a2 = arg2Texture ? tf : d[c];
-            __m256 r;
-            if constexpr (Op == ColorOp::Modulate)
-                r = _mm256_mul_ps(a1, a2);
-            else if constexpr (Op == ColorOp::BlendDiffuseAlpha)
-                r = _mm256_add_ps(a2, _mm256_mul_ps(d[3], _mm256_sub_ps(a1, a2)));
-            else if constexpr (Op == ColorOp::SelectArg1)
-                r = a1;
-            else
-                r = a2;
-            channel[c] = toUnorm(k, r);
-        }
-        return packChannels(k, channel[0], channel[1], channel[2], _mm256_srli_epi32(texel, 24));
+        __m256 tf[3];
+        texelChannels(k, texel, tf);
+        return shadeChannels<Op>(k, tf, _mm256_srli_epi32(texel, 24), d, arg1Texture, arg2Texture);
     }
 }
 
@@ -394,46 +408,86 @@ struct BrushSampler {
     }
 };
 
-// A brush stamp: a one-colour texture sampled bilinearly (Shading::footprints), shaded with one diffuse colour,
-// so every pixel's shaded colour is `color` (alpha 0) with the texel's alpha, blended by that alpha. The same
-// pixels as the general loop, with the work that does not vary taken out: the colour is shaded once, pixels of
-// alpha 0 are left alone, and those of alpha 255 take the colour as it is (x * 255 / 255 is x, and the target's
-// share, x * 0 / 255, is 0).
-void brushSpans(const Consts& k, const Shading& sh, const PlanesV& p, const Span* spans, int count, __m256i color) {
+// A brush stamp's source colour where its diffuse is one colour: every pixel's shaded colour is the same,
+// worked out once (`color`, alpha 0).
+struct FlatBrushColor {
+    __m256i color16;  // its channels as 16-bit lanes, as unpacked, the same in both halves
+    __m256i opaque;
+
+    FlatBrushColor(const Consts& k, __m256i color)
+        : color16(_mm256_unpacklo_epi8(color, k.zero)), opaque(_mm256_or_si256(color, k.alphaMask)) {}
+    RASTER_INLINE __m256i opaqueAt(const Consts&, __m256, __m256) const { return opaque; }
+    RASTER_INLINE __m256i blendAt(const Consts& k, __m256, __m256, __m256i alpha, __m256i target) const {
+        return blendOneColor(k, color16, alpha, target);
+    }
+};
+
+// A brush stamp's source colour where each corner has a colour of its own (the painting's jittered stamps): the
+// diffuse is interpolated and shaded for every eight pixels, against the texture's one colour (`tf`, as floats
+// once for all). `Args` as for shadeSpans, fixed.
+template <ColorOp Op, int Args>
+struct VaryingBrushColor {
+    PlaneV diffuse[4];
+    __m256 tf[3];
+
+    VaryingBrushColor(const Consts& k, const Shading& sh, const PlanesV& p)
+        : diffuse{p.color[0], p.color[1], p.color[2], p.color[3]} {
+        texelChannels(k, _mm256_set1_epi32(static_cast<int>(sh.color)), tf);
+    }
+    RASTER_INLINE __m256i shaded(const Consts& k, __m256 fx, __m256 fy, __m256i alpha) const {
+        const __m256 d[4] = {at(diffuse[0], fx, fy), at(diffuse[1], fx, fy), at(diffuse[2], fx, fy),
+                             at(diffuse[3], fx, fy)};
+        return shadeChannels<Op>(k, tf, alpha, d, (Args & 1) != 0, (Args & 2) != 0);
+    }
+    RASTER_INLINE __m256i opaqueAt(const Consts& k, __m256 fx, __m256 fy) const {
+        return shaded(k, fx, fy, k.byteMask);
+    }
+    RASTER_INLINE __m256i blendAt(const Consts& k, __m256 fx, __m256 fy, __m256i alpha, __m256i target) const {
+        return blend<BlendKind::SrcAlpha>(k, shaded(k, fx, fy, alpha), target);
+    }
+};
+
+// A brush stamp: a one-colour texture sampled bilinearly (Shading::footprints), shaded with the diffuse
+// (`Color`: one of the two above), blended by the texel's alpha. The same pixels as the general loop, with the
+// work that does not vary taken out: the texture's colour is known, pixels of alpha 0 are left alone before
+// any colour is worked out, and those of alpha 255 take the shaded colour as it is (x * 255 / 255 is x, and
+// the target's share, x * 0 / 255, is 0).
+template <class Color>
+void brushSpans(const Consts& k, const Shading& sh, const PlanesV& p, const Span* spans, int count,
+                const Color& color) {
     const BrushSampler sampler(sh, p);
     std::uint32_t* const pixels = sh.target;
     const std::ptrdiff_t stride = sh.stride;
     const int targetWidth = sh.targetWidth;
-    const __m256i color16 = _mm256_unpacklo_epi8(color, k.zero);
-    const __m256i opaque = _mm256_or_si256(color, k.alphaMask);
     for (int i = 0; i < count; ++i) {
         const Span span = spans[i];
         const __m256 fy = _mm256_set1_ps(static_cast<float>(span.y));
         std::uint32_t* row = pixels + span.y * stride;
-        __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(span.x0), k.lanes));
-        __m256i next = sampler.alphas(k, fx, fy);
+        __m256 fxNext = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(span.x0), k.lanes));
+        __m256i next = sampler.alphas(k, fxNext, fy);
         for (int x = span.x0; x < span.x1; x += 8) {
             const __m256i alpha = next;
-            fx = _mm256_add_ps(fx, k.f8);  // exact: whole numbers far below 2^24
-            if (x + 8 < span.x1) next = sampler.alphas(k, fx, fy);
+            const __m256 fx = fxNext;
+            fxNext = _mm256_add_ps(fx, k.f8);  // exact: whole numbers far below 2^24
+            if (x + 8 < span.x1) next = sampler.alphas(k, fxNext, fy);
             if (_mm256_testz_si256(alpha, alpha)) continue;
             const int n = span.x1 - x;
             __m256i* target = reinterpret_cast<__m256i*>(row + x);
             if (n >= 8) {
                 const __m256i out = _mm256_testc_si256(alpha, k.byteMask)
-                                        ? opaque
-                                        : blendOneColor(k, color16, alpha, _mm256_loadu_si256(target));
+                                        ? color.opaqueAt(k, fx, fy)
+                                        : color.blendAt(k, fx, fy, alpha, _mm256_loadu_si256(target));
                 _mm256_storeu_si256(target, out);
                 continue;
             }
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), k.lanes);
             if (x + 8 <= targetWidth) {
                 const __m256i old = _mm256_loadu_si256(target);
-                _mm256_storeu_si256(target, _mm256_blendv_epi8(old, blendOneColor(k, color16, alpha, old), mask));
+                _mm256_storeu_si256(target, _mm256_blendv_epi8(old, color.blendAt(k, fx, fy, alpha, old), mask));
             } else {
                 int* words = reinterpret_cast<int*>(target);
                 const __m256i old = _mm256_maskload_epi32(words, mask);
-                _mm256_maskstore_epi32(words, mask, blendOneColor(k, color16, alpha, old));
+                _mm256_maskstore_epi32(words, mask, color.blendAt(k, fx, fy, alpha, old));
             }
         }
     }
@@ -460,12 +514,20 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
     const __m256 flatDiffuse[4] = {p.color[0].a0, p.color[1].a0, p.color[2].a0, p.color[3].a0};
     const bool reuse = flat && S != White && Op != ColorOp::Disable && (arg1Texture || arg2Texture);
     const __m256i rgbMask = _mm256_set1_epi32(0x00FFFFFF);
-    if constexpr (S == Linear && B == BlendKind::SrcAlpha) {
-        if (reuse && sh.footprints && sh.potU && sh.potV) {
-            const __m256i color = shadeColor<Op>(k, _mm256_set1_epi32(static_cast<int>(sh.color)), flatDiffuse,
-                                                 arg1Texture, arg2Texture);
-            brushSpans(k, sh, p, spans, count, _mm256_and_si256(color, rgbMask));
-            return;
+    if constexpr (S == Linear && B == BlendKind::SrcAlpha && Op != ColorOp::Disable) {
+        if (sh.footprints && sh.potU && sh.potV && (arg1Texture || arg2Texture)) {
+            if (flat) {
+                const __m256i color = shadeColor<Op>(k, _mm256_set1_epi32(static_cast<int>(sh.color)), flatDiffuse,
+                                                     arg1Texture, arg2Texture);
+                brushSpans(k, sh, p, spans, count, FlatBrushColor(k, _mm256_and_si256(color, rgbMask)));
+                return;
+            }
+            // Corners of their own colours: only for the painting's state, whose arguments are fixed (the
+            // colour arithmetic would otherwise test them for every eight pixels).
+            if constexpr (Args >= 0) {
+                brushSpans(k, sh, p, spans, count, VaryingBrushColor<Op, Args>(k, sh, p));
+                return;
+            }
         }
     }
     int knownTexel = -1;       // the texel colour (0xRRGGBB) whose shaded colour is known, or none
