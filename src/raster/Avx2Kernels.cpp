@@ -71,11 +71,16 @@ struct Axis {
     __m256i i0, i1, weight;
 };
 
-// A coordinate to 8.8 fixed point with the half texel taken off (`scaled`: the side times 256 in every lane),
+// A coordinate already scaled to 8.8 fixed point (times the side times 256), with the half texel taken off,
 // clamped so that it stays in an int: the texel is the upper bits, the weight the low 8.
-RASTER_INLINE __m256i fixedPoint(const Consts& k, __m256 c, __m256 scaled) {
-    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(c, scaled), k.negLimit), k.limit);
+RASTER_INLINE __m256i fixedPoint(const Consts& k, __m256 scaledC) {
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(scaledC, k.negLimit), k.limit);
     return _mm256_sub_epi32(_mm256_cvtps_epi32(clamped), k.halfTexel);
+}
+
+// The same from a coordinate (`scaled`: the side times 256 in every lane).
+RASTER_INLINE __m256i fixedPoint(const Consts& k, __m256 c, __m256 scaled) {
+    return fixedPoint(k, _mm256_mul_ps(c, scaled));
 }
 
 RASTER_INLINE Axis linearAxis(const Consts& k, __m256 c, bool wrap, bool pot, int size, float scaled, float sizeF) {
@@ -356,18 +361,25 @@ bool shadingByOneKeepsTexels() {
     return keeps;
 }
 
-// Blending by the source alpha where the source is one colour (`color16`: its channels as 16-bit lanes, as
-// unpacked, the same in both halves) and `alpha` varies (0 to 255 in each 32-bit lane): blend<SrcAlpha> with
-// the source's alpha spread over its channels straight from `alpha`, in place of unpacking a source word.
-RASTER_INLINE __m256i blendOneColor(const Consts& k, __m256i color16, __m256i alpha, __m256i target) {
-    const __m256i fLow = _mm256_shuffle_epi8(alpha, k.spreadLow);
-    const __m256i fHigh = _mm256_shuffle_epi8(alpha, k.spreadHigh);
+// A source alpha known apart from the source (0 to 255 in each 32-bit lane), spread over the four 16-bit
+// channels of each unpacked pixel: the low pixels (0, 1 | 4, 5) and the high ones (2, 3 | 6, 7).
+struct AlphaFactors {
+    __m256i low, high;
+};
+
+RASTER_INLINE AlphaFactors spreadAlpha(const Consts& k, __m256i alpha) {
+    return AlphaFactors{_mm256_shuffle_epi8(alpha, k.spreadLow), _mm256_shuffle_epi8(alpha, k.spreadHigh)};
+}
+
+// blend<SrcAlpha> with the factors given (`f`, the source's alpha) in place of shuffled out of the source, whose
+// pixels come unpacked (`sourceLow`, `sourceHigh`, alpha channels included).
+RASTER_INLINE __m256i blendByAlpha(const Consts& k, __m256i sourceLow, __m256i sourceHigh, const AlphaFactors& f,
+                                   __m256i target) {
     const __m256i low = _mm256_add_epi16(
-        mul8(k, _mm256_blend_epi16(color16, fLow, 0x88), fLow),
-        mul8(k, _mm256_unpacklo_epi8(target, k.zero), _mm256_sub_epi16(k.all255, fLow)));
-    const __m256i high = _mm256_add_epi16(
-        mul8(k, _mm256_blend_epi16(color16, fHigh, 0x88), fHigh),
-        mul8(k, _mm256_unpackhi_epi8(target, k.zero), _mm256_sub_epi16(k.all255, fHigh)));
+        mul8(k, sourceLow, f.low), mul8(k, _mm256_unpacklo_epi8(target, k.zero), _mm256_sub_epi16(k.all255, f.low)));
+    const __m256i high =
+        _mm256_add_epi16(mul8(k, sourceHigh, f.high),
+                         mul8(k, _mm256_unpackhi_epi8(target, k.zero), _mm256_sub_epi16(k.all255, f.high)));
     return _mm256_packus_epi16(low, high);
 }
 
@@ -375,26 +387,31 @@ RASTER_INLINE __m256i blendOneColor(const Consts& k, __m256i color16, __m256i al
 // vary from pixel to pixel, in registers (the Shading could be written by the stores into the target as far
 // as the compiler knows, so it would read it again for every eight pixels).
 struct BrushSampler {
-    PlaneV u, v;
-    __m256 scaledWidth, scaledHeight;
+    PlaneV u, v;  // scaled to 8.8 fixed point
     __m256i lastColumn, lastRow;
     __m128i rowShift;  // log2 of the width: a texel row's first index
     const std::uint32_t* footprints;
 
     BrushSampler(const Shading& sh, const PlanesV& p)
-        : u(p.u),
-          v(p.v),
-          scaledWidth(_mm256_set1_ps(sh.scaledWidth)),
-          scaledHeight(_mm256_set1_ps(sh.scaledHeight)),
+        : u(scaledPlane(p.u, sh.scaledWidth)),
+          v(scaledPlane(p.v, sh.scaledHeight)),
           lastColumn(_mm256_set1_epi32(sh.width - 1)),
           lastRow(_mm256_set1_epi32(sh.height - 1)),
           rowShift(_mm_cvtsi32_si128(__builtin_ctz(static_cast<unsigned>(sh.width)))),
           footprints(sh.footprints) {}
 
-    // linearAxis for a wrapped side of a power of two: the first texel's index and the weight.
-    RASTER_INLINE static void axis(const Consts& k, __m256 c, __m256 scaled, __m256i last, __m256i* index,
-                                   __m256i* weight) {
-        const __m256i s = fixedPoint(k, c, scaled);
+    // A coordinate's plane times the side times 256, a power of two: the plane's values come out multiplied
+    // exactly as the coordinates would be (scaling by a power of two commutes with rounding), one
+    // multiplication fewer for every eight pixels.
+    static PlaneV scaledPlane(const PlaneV& p, float scale) {
+        const __m256 s = _mm256_set1_ps(scale);
+        return PlaneV{_mm256_mul_ps(p.a0, s), _mm256_mul_ps(p.dadx, s), _mm256_mul_ps(p.dady, s)};
+    }
+
+    // linearAxis for a wrapped side of a power of two, from the scaled coordinate: the first texel's index and
+    // the weight.
+    RASTER_INLINE static void axis(const Consts& k, __m256 scaledC, __m256i last, __m256i* index, __m256i* weight) {
+        const __m256i s = fixedPoint(k, scaledC);
         *weight = _mm256_and_si256(s, k.byteMask);
         *index = _mm256_and_si256(_mm256_srai_epi32(s, 8), last);
     }
@@ -402,8 +419,8 @@ struct BrushSampler {
     // The eight alphas of the pixels at columns fx of row fy.
     RASTER_INLINE __m256i alphas(const Consts& k, __m256 fx, __m256 fy) const {
         Axis ax, ay;
-        axis(k, at(u, fx, fy), scaledWidth, lastColumn, &ax.i0, &ax.weight);
-        axis(k, at(v, fx, fy), scaledHeight, lastRow, &ay.i0, &ay.weight);
+        axis(k, at(u, fx, fy), lastColumn, &ax.i0, &ax.weight);
+        axis(k, at(v, fx, fy), lastRow, &ay.i0, &ay.weight);
         return footprintAlpha(k, footprints, _mm256_add_epi32(_mm256_sll_epi32(ay.i0, rowShift), ax.i0), ax, ay);
     }
 };
@@ -418,7 +435,9 @@ struct FlatBrushColor {
         : color16(_mm256_unpacklo_epi8(color, k.zero)), opaque(_mm256_or_si256(color, k.alphaMask)) {}
     RASTER_INLINE __m256i opaqueAt(const Consts&, __m256, __m256) const { return opaque; }
     RASTER_INLINE __m256i blendAt(const Consts& k, __m256, __m256, __m256i alpha, __m256i target) const {
-        return blendOneColor(k, color16, alpha, target);
+        const AlphaFactors f = spreadAlpha(k, alpha);
+        return blendByAlpha(k, _mm256_blend_epi16(color16, f.low, 0x88), _mm256_blend_epi16(color16, f.high, 0x88), f,
+                            target);
     }
 };
 
@@ -443,7 +462,9 @@ struct VaryingBrushColor {
         return shaded(k, fx, fy, k.byteMask);
     }
     RASTER_INLINE __m256i blendAt(const Consts& k, __m256 fx, __m256 fy, __m256i alpha, __m256i target) const {
-        return blend<BlendKind::SrcAlpha>(k, shaded(k, fx, fy, alpha), target);
+        const __m256i source = shaded(k, fx, fy, alpha);
+        return blendByAlpha(k, _mm256_unpacklo_epi8(source, k.zero), _mm256_unpackhi_epi8(source, k.zero),
+                            spreadAlpha(k, alpha), target);
     }
 };
 
