@@ -189,6 +189,13 @@ RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, 
         const int first = _mm256_cvtsi256_si32(x.i0);
         const __m256i left = _mm256_sub_epi32(x.i0, _mm256_set1_epi32(first));
         const __m256i right = _mm256_sub_epi32(x.i1, _mm256_set1_epi32(first));
+        // One texel to a pixel, met at its centre (the paper, drawn over the screen at its own size): every
+        // weight is 0, so each pixel's bilinear mix is its first texel, and these lie side by side.
+        if (_mm256_testz_si256(_mm256_or_si256(x.weight, y.weight), k.byteMask) &&
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(left, k.lanes)) == -1 && first + 8 <= s.width) {
+            const std::uint32_t* top = s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i0)) * s.texStride;
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + first));
+        }
         if (_mm256_testz_si256(_mm256_max_epu32(left, right), _mm256_set1_epi32(~7)) && first + 8 <= s.width) {
             const std::uint32_t* top = s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i0)) * s.texStride;
             const std::uint32_t* bottom =

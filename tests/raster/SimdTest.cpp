@@ -114,4 +114,55 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
     }
 }
 
+// An upright quad over a texture at its own size meets every texel at its centre: the AVX2 loops then copy
+// texels in place of mixing them. Shifted by a quarter pixel, or wrapped across the texture's seam, they must
+// not.
+TEST(Simd, ATextureDrawnOneTexelToAPixelMatchesThePortablePath) {
+    const Image background = raster_testing::noise(150, 90, 3);
+    struct Case {
+        const char* name;
+        int w, h;
+        int quadWidth;         // pixels
+        float shiftX, shiftY;  // pixels
+        float uStart;          // u at the quad's left edge
+    };
+    const Case cases[] = {{"64x64 at its size", 64, 64, 64, 0.0f, 0.0f, 0.0f},
+                          {"100x40, sides not powers of two", 100, 40, 100, 0.0f, 0.0f, 0.0f},
+                          {"100x40 a quarter pixel right", 100, 40, 100, 0.25f, 0.0f, 0.0f},
+                          {"100x40 a quarter pixel down", 100, 40, 100, 0.0f, 0.25f, 0.0f},
+                          {"64x64 wrapped across its seam", 64, 64, 64, 0.0f, 0.0f, 0.5f},
+                          // every other texel met at its centre: weights 0, texels not side by side
+                          {"64x64 at half its width", 64, 64, 32, 0.0f, 0.0f, -0.5f / 64}};
+    using F = raster::BlendFactor;
+    for (const Case& c : cases) {
+        const Image texture = raster_testing::noise(c.w, c.h, 4);
+        for (const bool blend : {false, true}) {
+            raster::DrawState state;
+            state.texture = texture.texture();
+            state.colorOp = raster::ColorOp::Modulate;  // by opaque white: the texels as they are
+            state.blend = blend;
+            state.srcBlend = F::SrcColor;
+            state.destBlend = F::InvSrcColor;
+            const float x0 = 13 + c.shiftX, y0 = 7 + c.shiftY, u1 = c.uStart + 1;
+            const raster::Quad quad{{{x0, y0, 0xFFFFFFFFu, c.uStart, 0.0f},
+                                     {x0 + c.quadWidth, y0, 0xFFFFFFFFu, u1, 0.0f},
+                                     {x0, y0 + c.h, 0xFFFFFFFFu, c.uStart, 1.0f},
+                                     {x0 + c.quadWidth, y0 + c.h, 0xFFFFFFFFu, u1, 1.0f}}};
+            Image reference = background;
+            auto r = reference.target();
+            raster::drawQuads(r, state, &quad, 1, raster::Simd::Portable);
+            if (c.quadWidth == c.w && c.shiftX == 0.0f && c.shiftY == 0.0f && c.uStart == 0.0f && !blend) {
+                // The copy itself: the texture lands pixel for pixel.
+                EXPECT_EQ(reference.pixels[std::size_t(7 + 5) * 150 + 13 + 9], texture.pixels[std::size_t(5) * c.w + 9])
+                    << c.name;
+            }
+            if (!raster::simdAvailable(raster::Simd::Avx2)) continue;  // the portable path is all there is
+            Image image = background;
+            auto t = image.target();
+            raster::drawQuads(t, state, &quad, 1, raster::Simd::Avx2);
+            EXPECT_EQ(image.pixels, reference.pixels) << c.name << (blend ? ", blended" : "");
+        }
+    }
+}
+
 }  // namespace
