@@ -135,18 +135,61 @@ RASTER_INLINE __m256i loadPairs(const std::uint32_t* texels, const int* index) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// The bilinear mix of eight pixels' four texels each (32-bit BGRA words, in pixel order).
-RASTER_INLINE __m256i mixTexels(const Consts& k, const Axis& x, const Axis& y, __m256i p00, __m256i p01, __m256i p10,
-                                __m256i p11) {
+// Eight pixels' four texels each (32-bit BGRA words, in pixel order): upper left, upper right, lower left,
+// lower right.
+struct Texels {
+    __m256i p00, p01, p10, p11;
+};
+
+// The horizontal lerps of eight pixels' upper and lower texel pairs, as 16-bit channels of the unpacked pixels:
+// the low ones (0, 1 | 4, 5) and the high ones (2, 3 | 6, 7).
+struct RowLerps {
+    __m256i topLow, topHigh, bottomLow, bottomHigh;
+};
+
+RASTER_INLINE RowLerps horizontalLerps(const Consts& k, const Axis& x, const Texels& t) {
     const __m256i wxLow = _mm256_shuffle_epi8(x.weight, k.spreadLow);
     const __m256i wxHigh = _mm256_shuffle_epi8(x.weight, k.spreadHigh);
+    return RowLerps{lerp16(wxLow, _mm256_unpacklo_epi8(t.p00, k.zero), _mm256_unpacklo_epi8(t.p01, k.zero)),
+                    lerp16(wxHigh, _mm256_unpackhi_epi8(t.p00, k.zero), _mm256_unpackhi_epi8(t.p01, k.zero)),
+                    lerp16(wxLow, _mm256_unpacklo_epi8(t.p10, k.zero), _mm256_unpacklo_epi8(t.p11, k.zero)),
+                    lerp16(wxHigh, _mm256_unpackhi_epi8(t.p10, k.zero), _mm256_unpackhi_epi8(t.p11, k.zero))};
+}
+
+// The bilinear mix of eight pixels' texels.
+RASTER_INLINE __m256i mixTexels(const Consts& k, const Axis& x, const Axis& y, const Texels& t) {
+    const RowLerps h = horizontalLerps(k, x, t);
     const __m256i wyLow = _mm256_shuffle_epi8(y.weight, k.spreadLow);
     const __m256i wyHigh = _mm256_shuffle_epi8(y.weight, k.spreadHigh);
-    const __m256i topLow = lerp16(wxLow, _mm256_unpacklo_epi8(p00, k.zero), _mm256_unpacklo_epi8(p01, k.zero));
-    const __m256i topHigh = lerp16(wxHigh, _mm256_unpackhi_epi8(p00, k.zero), _mm256_unpackhi_epi8(p01, k.zero));
-    const __m256i bottomLow = lerp16(wxLow, _mm256_unpacklo_epi8(p10, k.zero), _mm256_unpacklo_epi8(p11, k.zero));
-    const __m256i bottomHigh = lerp16(wxHigh, _mm256_unpackhi_epi8(p10, k.zero), _mm256_unpackhi_epi8(p11, k.zero));
-    return _mm256_packus_epi16(lerp16(wyLow, topLow, bottomLow), lerp16(wyHigh, topHigh, bottomHigh));
+    return _mm256_packus_epi16(lerp16(wyLow, h.topLow, h.bottomLow), lerp16(wyHigh, h.topHigh, h.bottomHigh));
+}
+
+// The texels of eight pixels of one row whose texels all lie within eight texels of the first one's (the
+// texture enlarged or kept, away from a wrapping seam and the row's end): two plain loads and four permutes, in
+// place of four gathers. False, nothing fetched, where they do not. `y`: the same in every lane.
+RASTER_INLINE bool nearTexels(const Shading& s, const Axis& x, const Axis& y, Texels* t) {
+    const int first = _mm256_cvtsi256_si32(x.i0);
+    const __m256i left = _mm256_sub_epi32(x.i0, _mm256_set1_epi32(first));
+    const __m256i right = _mm256_sub_epi32(x.i1, _mm256_set1_epi32(first));
+    if (!_mm256_testz_si256(_mm256_max_epu32(left, right), _mm256_set1_epi32(~7)) || first + 8 > s.width) return false;
+    const std::uint32_t* top = s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i0)) * s.texStride;
+    const std::uint32_t* bottom = s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i1)) * s.texStride;
+    const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + first));
+    const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + first));
+    *t = Texels{_mm256_permutevar8x32_epi32(t0, left), _mm256_permutevar8x32_epi32(t0, right),
+                _mm256_permutevar8x32_epi32(t1, left), _mm256_permutevar8x32_epi32(t1, right)};
+    return true;
+}
+
+RASTER_INLINE Texels gatherTexels(const Shading& s, const Axis& x, const Axis& y) {
+    const __m256i stride = _mm256_set1_epi32(s.texStride);
+    const __m256i row0 = _mm256_mullo_epi32(y.i0, stride);
+    const __m256i row1 = _mm256_mullo_epi32(y.i1, stride);
+    const int* base = reinterpret_cast<const int*>(s.texels);
+    return Texels{_mm256_i32gather_epi32(base, _mm256_add_epi32(row0, x.i0), 4),
+                  _mm256_i32gather_epi32(base, _mm256_add_epi32(row0, x.i1), 4),
+                  _mm256_i32gather_epi32(base, _mm256_add_epi32(row1, x.i0), 4),
+                  _mm256_i32gather_epi32(base, _mm256_add_epi32(row1, x.i1), 4)};
 }
 
 // A one-colour texture: only the alpha varies, and each pixel's four alphas are one word (Shading::footprints).
@@ -183,33 +226,22 @@ RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, 
         return _mm256_or_si256(_mm256_set1_epi32(static_cast<int>(s.color)), _mm256_slli_epi32(alpha, 24));
     }
     if (rowUniform) {
-        // When the eight pixels' texels all lie within eight texels of the first one's (the texture enlarged
-        // or kept, away from a wrapping seam and the row's end), two plain loads and four permutes fetch
-        // them, in place of four gathers.
-        const int first = _mm256_cvtsi256_si32(x.i0);
-        const __m256i left = _mm256_sub_epi32(x.i0, _mm256_set1_epi32(first));
-        const __m256i right = _mm256_sub_epi32(x.i1, _mm256_set1_epi32(first));
         // One texel to a pixel, met at its centre (the paper, drawn over the screen at its own size): every
         // weight is 0, so each pixel's bilinear mix is its first texel, and these lie side by side.
+        const int first = _mm256_cvtsi256_si32(x.i0);
         if (_mm256_testz_si256(_mm256_or_si256(x.weight, y.weight), k.byteMask) &&
-            _mm256_movemask_epi8(_mm256_cmpeq_epi32(left, k.lanes)) == -1 && first + 8 <= s.width) {
+            _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_sub_epi32(x.i0, _mm256_set1_epi32(first)), k.lanes)) ==
+                -1 &&
+            first + 8 <= s.width) {
             const std::uint32_t* top = s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i0)) * s.texStride;
             return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + first));
         }
-        if (_mm256_testz_si256(_mm256_max_epu32(left, right), _mm256_set1_epi32(~7)) && first + 8 <= s.width) {
-            const std::uint32_t* top = s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i0)) * s.texStride;
-            const std::uint32_t* bottom =
-                s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i1)) * s.texStride;
-            const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + first));
-            const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + first));
-            return mixTexels(k, x, y, _mm256_permutevar8x32_epi32(t0, left), _mm256_permutevar8x32_epi32(t0, right),
-                             _mm256_permutevar8x32_epi32(t1, left), _mm256_permutevar8x32_epi32(t1, right));
-        }
+        Texels t;
+        if (nearTexels(s, x, y, &t)) return mixTexels(k, x, y, t);
     }
     const __m256i stride = _mm256_set1_epi32(s.texStride);
     const __m256i row0 = _mm256_mullo_epi32(y.i0, stride);
     const __m256i row1 = _mm256_mullo_epi32(y.i1, stride);
-    const int* base = reinterpret_cast<const int*>(s.texels);
     const __m256i left0 = _mm256_add_epi32(row0, x.i0);
     const __m256i left1 = _mm256_add_epi32(row1, x.i0);
     const __m256i adjacent = _mm256_cmpeq_epi32(x.i1, _mm256_add_epi32(x.i0, _mm256_set1_epi32(1)));
@@ -234,11 +266,7 @@ RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, 
         const __m256i mixed = _mm256_packus_epi16(lerp16(wyA, topA, bottomA), lerp16(wyB, topB, bottomB));
         return _mm256_permute4x64_epi64(mixed, 0xD8);  // pixels (0, 1, 4, 5 | 2, 3, 6, 7) back in order
     }
-    const __m256i p00 = _mm256_i32gather_epi32(base, left0, 4);
-    const __m256i p01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(row0, x.i1), 4);
-    const __m256i p10 = _mm256_i32gather_epi32(base, left1, 4);
-    const __m256i p11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(row1, x.i1), 4);
-    return mixTexels(k, x, y, p00, p01, p10, p11);
+    return mixTexels(k, x, y, gatherTexels(s, x, y));
 }
 
 RASTER_INLINE __m256i pointAxis(const Consts& k, __m256 c, bool wrap, bool pot, int size, float scaled, float sizeF) {
@@ -521,6 +549,77 @@ void brushSpans(const Consts& k, const Shading& sh, const PlanesV& p, const Span
     }
 }
 
+// Upright passes over a texture enlarged (the canvas and the paper drawn over the screen): u depends on the
+// column alone and v on the row alone, so a pixel's two horizontal lerps (of its upper and of its lower texel
+// row) are the same on every row that samples the same pair of texel rows, and an enlarged texture samples a
+// pair on several rows running. They are kept here per column, as 16-bit channels in pixel order, for the pair
+// last sampled: the next rows of the pair only lerp vertically.
+class HorizontalLerpCache {
+public:
+    // Columns kept, from 0: pixels further right are worked out every time.
+    static constexpr int kColumns = 2048;
+
+    // Whether the eight columns from x on are kept for texel rows i0 (upper) and i1 (lower).
+    bool holds(int i0, int i1, int x) const { return i0 == row0_ && i1 == row1_ && x >= begin_ && x + 8 <= end_; }
+
+    // The eight columns from x on: pixels 0 to 3 and 4 to 7, of the upper row and of the lower.
+    void load(int x, __m256i top[2], __m256i bottom[2]) const {
+        const auto at = [](const std::uint64_t* columns, int x) {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x));
+        };
+        top[0] = at(top_, x), top[1] = at(top_, x + 4);
+        bottom[0] = at(bottom_, x), bottom[1] = at(bottom_, x + 4);
+    }
+
+    // Keeps the eight columns from x on, for texel rows i0 and i1; the columns kept stay one run.
+    void store(int i0, int i1, int x, const __m256i top[2], const __m256i bottom[2]) {
+        if (x < 0 || x + 8 > kColumns) return;
+        if (i0 != row0_ || i1 != row1_ || x > end_ || x + 8 < begin_) {
+            row0_ = i0, row1_ = i1;
+            begin_ = x, end_ = x + 8;
+        } else {
+            begin_ = x < begin_ ? x : begin_;  // (no std::min: see the top of the file)
+            end_ = x + 8 > end_ ? x + 8 : end_;
+        }
+        const auto put = [](std::uint64_t* columns, int x, __m256i v) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(columns + x), v);
+        };
+        put(top_, x, top[0]), put(top_, x + 4, top[1]);
+        put(bottom_, x, bottom[0]), put(bottom_, x + 4, bottom[1]);
+    }
+
+private:
+    int row0_ = -1, row1_ = -1;
+    int begin_ = 0, end_ = 0;                             // columns [begin_, end_) are kept
+    std::uint64_t top_[kColumns], bottom_[kColumns];  // a pixel's four 16-bit channels each
+};
+
+// The texels of eight pixels from x on of a row of an upright pass over an enlarged texture, through `cache`.
+// `y`: the row's texel rows and weight (the same in every lane).
+RASTER_INLINE __m256i cachedTexels(const Consts& k, const Shading& s, const PlanesV& p, int x, __m256 fy, const Axis& y,
+                                   HorizontalLerpCache& cache) {
+    const int i0 = _mm256_cvtsi256_si32(y.i0), i1 = _mm256_cvtsi256_si32(y.i1);
+    __m256i top[2], bottom[2];
+    if (cache.holds(i0, i1, x)) {
+        cache.load(x, top, bottom);
+    } else {
+        const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
+        const Axis ax = linearAxis(k, at(p.u, fx, fy), s.wrapU, s.potU, s.width, s.scaledWidth, s.widthF);
+        Texels t;
+        if (!nearTexels(s, ax, y, &t)) t = gatherTexels(s, ax, y);
+        const RowLerps h = horizontalLerps(k, ax, t);
+        // Unpacked pixels (0, 1 | 4, 5) and (2, 3 | 6, 7) to pixel order.
+        top[0] = _mm256_permute2x128_si256(h.topLow, h.topHigh, 0x20);
+        top[1] = _mm256_permute2x128_si256(h.topLow, h.topHigh, 0x31);
+        bottom[0] = _mm256_permute2x128_si256(h.bottomLow, h.bottomHigh, 0x20);
+        bottom[1] = _mm256_permute2x128_si256(h.bottomLow, h.bottomHigh, 0x31);
+        cache.store(i0, i1, x, top, bottom);
+    }
+    const __m256i wy = _mm256_set1_epi16(static_cast<short>(_mm256_cvtsi256_si32(y.weight)));
+    const __m256i mixed = _mm256_packus_epi16(lerp16(wy, top[0], bottom[0]), lerp16(wy, top[1], bottom[1]));
+    return _mm256_permute4x64_epi64(mixed, 0xD8);  // pixels (0, 1, 4, 5 | 2, 3, 6, 7) back in order
+}
+
 // Args: which arguments are the texture (bit 0: the first, bit 1: the second), fixed for the states the player
 // draws most, or -1: read from the shading.
 template <Sampling S, ColorOp Op, BlendKind B, int Args = -1>
@@ -568,8 +667,66 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
         ((Op == ColorOp::Modulate && arg1Texture != arg2Texture && diffuseOne) ||
          (Op == ColorOp::SelectArg1 && arg1Texture) || (Op == ColorOp::SelectArg2 && arg2Texture)) &&
         shadingByOneKeepsTexels();
+    // Shades eight pixels of a row from x on (n of them in the span) from their texels, and blends them in.
+    const auto shadeGroup = [&](std::uint32_t* row, int x, int n, __m256 fy, __m256i texel) __attribute__((always_inline)) {
+        // Blending by the texture's alpha, a texel of alpha 0 leaves the target as it is (x * 0 / 255 is 0 and
+        // x * 255 / 255 is x): eight of them need no more work. The brush's corners are such.
+        if constexpr (S != White && B == BlendKind::SrcAlpha && Op != ColorOp::Disable) {
+            if (_mm256_testz_si256(texel, k.alphaMask)) return;
+        }
+        __m256i out;
+        const int firstTexel = _mm256_cvtsi256_si32(texel) & 0x00FFFFFF;
+        if (keepTexels) {
+            out = texel;
+        } else if (reuse && _mm256_testc_si256(
+                                _mm256_cmpeq_epi32(_mm256_and_si256(texel, rgbMask), _mm256_set1_epi32(firstTexel)),
+                                _mm256_set1_epi32(-1))) {
+            if (firstTexel != knownTexel) {
+                knownTexel = firstTexel;
+                knownColor = _mm256_and_si256(shadeColor<Op>(k, texel, flatDiffuse, arg1Texture, arg2Texture), rgbMask);
+            }
+            out = _mm256_or_si256(knownColor, _mm256_and_si256(texel, k.alphaMask));
+        } else if (flat) {
+            out = shadeColor<Op>(k, texel, flatDiffuse, arg1Texture, arg2Texture);
+        } else {
+            const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
+            __m256 d[4];
+            for (int c = 0; c < 4; ++c) d[c] = at(p.color[c], fx, fy);
+            out = shadeColor<Op>(k, texel, d, arg1Texture, arg2Texture);
+        }
+        int* target = reinterpret_cast<int*>(row + x);
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), k.lanes);
+        if (n >= 8 || x + 8 <= sh.targetWidth) {
+            // Eight pixels inside the row: a plain load and store, the pixels past the span written back as
+            // they were (masked loads and stores are much slower on some CPUs).
+            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
+            if constexpr (B != BlendKind::Off) out = blend<B>(k, out, old);
+            if (n < 8) out = _mm256_blendv_epi8(old, out, mask);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), out);
+        } else {
+            if constexpr (B != BlendKind::Off) out = blend<B>(k, out, _mm256_maskload_epi32(target, mask));
+            _mm256_maskstore_epi32(target, mask, out);
+        }
+    };
     // v the same along a row (fma(0, x, a0) is a0 in every lane): each row samples one pair of texel rows.
     const bool rowUniform = planes.v.dadx == 0.0f;
+    if constexpr (S == Linear) {
+        // Upright over a texture enlarged in height (fewer texel rows than pixel rows): through the cache.
+        const float rowStep = planes.v.dady * sh.scaledHeight;  // in 1/256 texel
+        if (rowUniform && planes.u.dady == 0.0f && !sh.footprints && rowStep < 256.0f && rowStep > -256.0f) {
+            HorizontalLerpCache cache;
+            for (int i = 0; i < count; ++i) {
+                const Span& span = spans[i];
+                const __m256 fy = _mm256_set1_ps(static_cast<float>(span.y));
+                std::uint32_t* row = sh.target + static_cast<std::ptrdiff_t>(span.y) * sh.stride;
+                const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(span.x0), k.lanes));
+                const Axis y = linearAxis(k, at(p.v, fx, fy), sh.wrapV, sh.potV, sh.height, sh.scaledHeight, sh.heightF);
+                for (int x = span.x0; x < span.x1; x += 8)
+                    shadeGroup(row, x, span.x1 - x, fy, cachedTexels(k, sh, p, x, fy, y, cache));
+            }
+            return;
+        }
+    }
     for (int i = 0; i < count; ++i) {
         const Span& span = spans[i];
         const __m256 fy = _mm256_set1_ps(static_cast<float>(span.y));
@@ -580,47 +737,7 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
         for (int x = span.x0; x < span.x1; x += 8) {
             const __m256i texel = next;
             if (x + 8 < span.x1) next = texelsAt<S>(k, sh, p, x + 8, fy, rowUniform);
-            const int n = span.x1 - x;
-            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), k.lanes);
-            // Blending by the texture's alpha, a texel of alpha 0 leaves the target as it is (x * 0 / 255 is 0
-            // and x * 255 / 255 is x): eight of them need no more work. The brush's corners are such.
-            if constexpr (S != White && B == BlendKind::SrcAlpha && Op != ColorOp::Disable) {
-                if (_mm256_testz_si256(texel, k.alphaMask)) continue;
-            }
-
-            __m256i out;
-            const int firstTexel = _mm256_cvtsi256_si32(texel) & 0x00FFFFFF;
-            if (keepTexels) {
-                out = texel;
-            } else if (reuse && _mm256_testc_si256(_mm256_cmpeq_epi32(_mm256_and_si256(texel, rgbMask),
-                                                               _mm256_set1_epi32(firstTexel)),
-                                            _mm256_set1_epi32(-1))) {
-                if (firstTexel != knownTexel) {
-                    knownTexel = firstTexel;
-                    knownColor = _mm256_and_si256(shadeColor<Op>(k, texel, flatDiffuse, arg1Texture, arg2Texture),
-                                                  rgbMask);
-                }
-                out = _mm256_or_si256(knownColor, _mm256_and_si256(texel, k.alphaMask));
-            } else if (flat) {
-                out = shadeColor<Op>(k, texel, flatDiffuse, arg1Texture, arg2Texture);
-            } else {
-                const __m256 fx = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), k.lanes));
-                __m256 d[4];
-                for (int c = 0; c < 4; ++c) d[c] = at(p.color[c], fx, fy);
-                out = shadeColor<Op>(k, texel, d, arg1Texture, arg2Texture);
-            }
-            int* target = reinterpret_cast<int*>(row + x);
-            if (n >= 8 || x + 8 <= sh.targetWidth) {
-                // Eight pixels inside the row: a plain load and store, the pixels past the span written back
-                // as they were (masked loads and stores are much slower on some CPUs).
-                const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
-                if constexpr (B != BlendKind::Off) out = blend<B>(k, out, old);
-                if (n < 8) out = _mm256_blendv_epi8(old, out, mask);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), out);
-            } else {
-                if constexpr (B != BlendKind::Off) out = blend<B>(k, out, _mm256_maskload_epi32(target, mask));
-                _mm256_maskstore_epi32(target, mask, out);
-            }
+            shadeGroup(row, x, span.x1 - x, fy, texel);
         }
     }
 }

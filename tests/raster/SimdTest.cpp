@@ -114,25 +114,30 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
     }
 }
 
-// An upright quad over a texture at its own size meets every texel at its centre: the AVX2 loops then copy
-// texels in place of mixing them. Shifted by a quarter pixel, or wrapped across the texture's seam, they must
-// not.
-TEST(Simd, ATextureDrawnOneTexelToAPixelMatchesThePortablePath) {
+// Upright quads over a whole texture, as the screen's passes draw: at its own size every texel is met at its
+// centre, and the AVX2 loops copy texels in place of mixing them (not where shifted by a quarter pixel, or
+// wrapped across the texture's seam); enlarged, they keep each row's horizontal lerps for the rows that
+// sample the same texel rows.
+TEST(Simd, UprightPassesMatchThePortablePath) {
     const Image background = raster_testing::noise(150, 90, 3);
     struct Case {
         const char* name;
         int w, h;
-        int quadWidth;         // pixels
+        int quadWidth, quadHeight;  // pixels
         float shiftX, shiftY;  // pixels
         float uStart;          // u at the quad's left edge
     };
-    const Case cases[] = {{"64x64 at its size", 64, 64, 64, 0.0f, 0.0f, 0.0f},
-                          {"100x40, sides not powers of two", 100, 40, 100, 0.0f, 0.0f, 0.0f},
-                          {"100x40 a quarter pixel right", 100, 40, 100, 0.25f, 0.0f, 0.0f},
-                          {"100x40 a quarter pixel down", 100, 40, 100, 0.0f, 0.25f, 0.0f},
-                          {"64x64 wrapped across its seam", 64, 64, 64, 0.0f, 0.0f, 0.5f},
+    const Case cases[] = {{"64x64 at its size", 64, 64, 64, 64, 0.0f, 0.0f, 0.0f},
+                          {"100x40, sides not powers of two", 100, 40, 100, 40, 0.0f, 0.0f, 0.0f},
+                          {"100x40 a quarter pixel right", 100, 40, 100, 40, 0.25f, 0.0f, 0.0f},
+                          {"100x40 a quarter pixel down", 100, 40, 100, 40, 0.0f, 0.25f, 0.0f},
+                          {"64x64 wrapped across its seam", 64, 64, 64, 64, 0.0f, 0.0f, 0.5f},
                           // every other texel met at its centre: weights 0, texels not side by side
-                          {"64x64 at half its width", 64, 64, 32, 0.0f, 0.0f, -0.5f / 64}};
+                          {"64x64 at half its width", 64, 64, 32, 64, 0.0f, 0.0f, -0.5f / 64},
+                          // enlarged: past the target's right and lower edges
+                          {"100x40 enlarged 2 x 3", 100, 40, 200, 120, 0.0f, 0.0f, 0.0f},
+                          {"37x29 enlarged, shifted, across its seam", 37, 29, 90, 70, 0.3f, 0.6f, 0.7f},
+                          {"64x64 enlarged in height only", 64, 64, 64, 150, 0.0f, 0.0f, 0.0f}};
     using F = raster::BlendFactor;
     for (const Case& c : cases) {
         const Image texture = raster_testing::noise(c.w, c.h, 4);
@@ -146,12 +151,12 @@ TEST(Simd, ATextureDrawnOneTexelToAPixelMatchesThePortablePath) {
             const float x0 = 13 + c.shiftX, y0 = 7 + c.shiftY, u1 = c.uStart + 1;
             const raster::Quad quad{{{x0, y0, 0xFFFFFFFFu, c.uStart, 0.0f},
                                      {x0 + c.quadWidth, y0, 0xFFFFFFFFu, u1, 0.0f},
-                                     {x0, y0 + c.h, 0xFFFFFFFFu, c.uStart, 1.0f},
-                                     {x0 + c.quadWidth, y0 + c.h, 0xFFFFFFFFu, u1, 1.0f}}};
+                                     {x0, y0 + c.quadHeight, 0xFFFFFFFFu, c.uStart, 1.0f},
+                                     {x0 + c.quadWidth, y0 + c.quadHeight, 0xFFFFFFFFu, u1, 1.0f}}};
             Image reference = background;
             auto r = reference.target();
             raster::drawQuads(r, state, &quad, 1, raster::Simd::Portable);
-            if (c.quadWidth == c.w && c.shiftX == 0.0f && c.shiftY == 0.0f && c.uStart == 0.0f && !blend) {
+            if (c.quadWidth == c.w && c.quadHeight == c.h && c.shiftX == 0.0f && c.shiftY == 0.0f && c.uStart == 0.0f && !blend) {
                 // The copy itself: the texture lands pixel for pixel.
                 EXPECT_EQ(reference.pixels[std::size_t(7 + 5) * 150 + 13 + 9], texture.pixels[std::size_t(5) * c.w + 9])
                     << c.name;
