@@ -135,6 +135,11 @@ RASTER_INLINE __m256i loadPairs(const std::uint32_t* texels, const int* index) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
+// The first texel of the texture's row at `index` (in lane 0).
+RASTER_INLINE const std::uint32_t* texelRow(const Shading& s, __m256i index) {
+    return s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(index)) * s.texStride;
+}
+
 // Eight pixels' four texels each (32-bit BGRA words, in pixel order): upper left, upper right, lower left,
 // lower right.
 struct Texels {
@@ -172,10 +177,8 @@ RASTER_INLINE bool nearTexels(const Shading& s, const Axis& x, const Axis& y, Te
     const __m256i left = _mm256_sub_epi32(x.i0, _mm256_set1_epi32(first));
     const __m256i right = _mm256_sub_epi32(x.i1, _mm256_set1_epi32(first));
     if (!_mm256_testz_si256(_mm256_max_epu32(left, right), _mm256_set1_epi32(~7)) || first + 8 > s.width) return false;
-    const std::uint32_t* top = s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i0)) * s.texStride;
-    const std::uint32_t* bottom = s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i1)) * s.texStride;
-    const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + first));
-    const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + first));
+    const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texelRow(s, y.i0) + first));
+    const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texelRow(s, y.i1) + first));
     *t = Texels{_mm256_permutevar8x32_epi32(t0, left), _mm256_permutevar8x32_epi32(t0, right),
                 _mm256_permutevar8x32_epi32(t1, left), _mm256_permutevar8x32_epi32(t1, right)};
     return true;
@@ -232,10 +235,8 @@ RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, 
         if (_mm256_testz_si256(_mm256_or_si256(x.weight, y.weight), k.byteMask) &&
             _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_sub_epi32(x.i0, _mm256_set1_epi32(first)), k.lanes)) ==
                 -1 &&
-            first + 8 <= s.width) {
-            const std::uint32_t* top = s.texels + static_cast<std::ptrdiff_t>(_mm256_cvtsi256_si32(y.i0)) * s.texStride;
-            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + first));
-        }
+            first + 8 <= s.width)
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texelRow(s, y.i0) + first));
         Texels t;
         if (nearTexels(s, x, y, &t)) return mixTexels(k, x, y, t);
     }
@@ -335,8 +336,6 @@ RASTER_INLINE __m256i texelsAt(const Consts& k, const Shading& sh, const PlanesV
     }
 }
 
-// The stage colour operation on eight texels and the diffuse channels d (blue, green, red, alpha), to BGRA
-// words; the alpha is the texture's.
 // The texels' colour channels (blue, green, red) as floats from 0 to 1.
 RASTER_INLINE void texelChannels(const Consts& k, __m256i texel, __m256 tf[3]) {
     for (int c = 0; c < 3; ++c) tf[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(channelOf(k, texel, c)), k.inv255);
@@ -365,6 +364,8 @@ RASTER_INLINE __m256i shadeChannels(const Consts& k, const __m256 tf[3], __m256i
     return packChannels(k, channel[0], channel[1], channel[2], alpha);
 }
 
+// The stage colour operation on eight texels and the diffuse channels d (blue, green, red, alpha), to BGRA
+// words; the alpha is the texture's.
 template <ColorOp Op>
 RASTER_INLINE __m256i shadeColor(const Consts& k, __m256i texel, const __m256 d[4], bool arg1Texture,
                                  bool arg2Texture) {
