@@ -21,6 +21,11 @@ constexpr std::uint64_t kRingBytes = 3u << 20;    // queued quads and triangles 
 constexpr std::size_t kChunkBytes = kRingBytes / 8;  // a long draw is queued in pieces, so workers start early
 constexpr std::uint64_t kStop = ~std::uint64_t{0};
 constexpr int kIdleRounds = 200;  // rounds over the bands with nothing to draw before a thread sleeps
+constexpr int kMinBandRows = 16;
+// Queued jobs are handed to the workers once this many are waiting or their primitives reach this size: every
+// hand-over writes lines that all the threads read, which costs as much as queuing a small job.
+constexpr std::uint64_t kPublishJobs = 16;
+constexpr std::size_t kPublishBytes = 16 << 10;
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -97,14 +102,22 @@ std::uint64_t Renderer::slowestDone() const {
     return least;
 }
 
+void Renderer::publish() {
+    if (published_.load(std::memory_order_relaxed) == queued_) return;
+    published_.store(queued_, std::memory_order_release);
+    unpublishedBytes_ = 0;
+    changed();
+}
+
 void Renderer::waitForDone(std::uint64_t jobs) {
+    publish();
     // Drawing meanwhile, as the first thread (its search starts at the first band).
     drawUntil(0, [this, jobs] { return slowestDone() >= jobs; });
 }
 
-void Renderer::finish() { waitForDone(published_.load(std::memory_order_relaxed)); }
+void Renderer::finish() { waitForDone(queued_); }
 
-bool Renderer::idle() const { return slowestDone() == published_.load(std::memory_order_relaxed); }
+bool Renderer::idle() const { return slowestDone() == queued_; }
 
 template <class Primitive>
 void Renderer::queue(const Target& target, const DrawState& state, const Primitive* primitives, std::size_t count) {
@@ -154,24 +167,39 @@ void Renderer::markHazards(Job& job) {
 }
 
 void Renderer::submit(const Job& prototype, const void* primitives, std::size_t bytes) {
-    const std::uint64_t index = published_.load(std::memory_order_relaxed);
-    // A free job slot: the job that used it last is done everywhere.
-    if (index >= kJobs && slowestDone() <= index - kJobs) waitForDone(index - kJobs + 1);
+    const std::uint64_t index = queued_;
+    // A free job slot: the job that used it last is done everywhere. The bands' progress is looked at only when
+    // what was last seen of it does not tell (it is in lines that the drawing threads write: each look costs).
+    if (index >= kJobs && doneSeen_ <= index - kJobs) {
+        doneSeen_ = slowestDone();
+        if (doneSeen_ <= index - kJobs) {
+            waitForDone(index - kJobs + 1);
+            doneSeen_ = index - kJobs + 1;
+        }
+    }
 
     Job job = prototype;
-    job.bandRows = (job.target.height + bandCount_ - 1) / bandCount_;
+    // Bands no lower than kMinBandRows: a small target (the canvas) on many threads uses fewer of them, so that
+    // fewer of its stamps straddle two bands and are set up in both.
+    job.bandRows = std::max((job.target.height + bandCount_ - 1) / bandCount_, kMinBandRows);
     if (bytes > 0) {
         std::uint64_t position = ringHead_ % kRingBytes;
         if (position + bytes > kRingBytes) {  // not at the ring's end: start again at its beginning
             ringHead_ += kRingBytes - position;
             position = 0;
         }
-        // Room: the primitives of the oldest unfinished job onwards are still being read.
+        // Room: the primitives of the oldest unfinished job onwards are still being read (of the oldest job not
+        // seen done, which may be older).
         for (;;) {
-            const std::uint64_t done = slowestDone();
-            const std::uint64_t inUse = done < index ? jobs_[done % kJobs].firstByte : ringHead_;
+            const std::uint64_t inUse = doneSeen_ < index ? jobs_[doneSeen_ % kJobs].firstByte : ringHead_;
             if (ringHead_ + bytes - inUse <= kRingBytes) break;
-            waitForDone(done + 1);
+            const std::uint64_t done = slowestDone();
+            if (done == doneSeen_) {
+                waitForDone(done + 1);
+                doneSeen_ = done + 1;
+            } else {
+                doneSeen_ = done;
+            }
         }
         std::memcpy(&ring_[position], primitives, bytes);
     }
@@ -179,8 +207,10 @@ void Renderer::submit(const Job& prototype, const void* primitives, std::size_t 
     ringHead_ += (bytes + 15) & ~std::uint64_t{15};  // 16-byte aligned primitives
     markHazards(job);
     jobs_[index % kJobs] = job;
-    published_.store(index + 1, std::memory_order_release);
-    changed();
+    queued_ = index + 1;
+    unpublishedBytes_ += bytes;
+    if (queued_ - published_.load(std::memory_order_relaxed) >= kPublishJobs || unpublishedBytes_ >= kPublishBytes)
+        publish();
 }
 
 // Whether `band` has a job to do that nothing holds back (its worker aside): queued, and not a barrier that
@@ -237,18 +267,24 @@ bool Renderer::runBand(int band) {
 
 template <class Finished>
 void Renderer::drawUntil(int home, Finished finished) {
+    // Before it sleeps, a thread notes the count of changes and looks for work once more: what changed before the
+    // note, it sees; what changed after, wakes it. Threads that spin do not read the count, which the queuing
+    // thread bumps at every hand-over: its cache keeps that line.
     int idle = 0;
+    std::uint64_t seen = 0;
     for (;;) {
-        const std::uint64_t seen = changes_.load(std::memory_order_acquire);
+        const bool sleepy = idle == kIdleRounds;
+        if (sleepy) seen = changes_.load(std::memory_order_acquire);
         if (finished()) return;
         bool worked = false;
         for (int i = 0; i < bandCount_; ++i) worked |= runBand((home + i) % bandCount_);
         if (worked) {
             idle = 0;
-        } else if (++idle < kIdleRounds) {
-            relax();
-        } else {
+        } else if (sleepy) {
             changes_.wait(seen, std::memory_order_acquire);
+        } else {
+            ++idle;
+            relax();
         }
     }
 }

@@ -22,9 +22,10 @@
 // finish(). Sampling the image being drawn into gives undefined pixels (as on a GPU). One thread queues; the
 // Renderer is not itself thread-safe.
 //
-// Costs: threads are made once, at construction; queues are preallocated, so queuing allocates nothing. Idle
-// workers sleep. A queue that is full makes the caller wait (drawing meanwhile). Every band looks at every quad
-// of a draw (a comparison for those outside it).
+// Costs: threads are made once, at construction; queues are preallocated, so queuing allocates nothing. Small
+// draws are handed to the workers a few at a time (finish() hands over the rest). Idle workers sleep. A queue
+// that is full makes the caller wait (drawing meanwhile). Every band looks at every quad of a draw (a
+// comparison for those outside it).
 
 #include <atomic>
 #include <cstddef>
@@ -40,7 +41,7 @@ namespace raster {
 class Renderer {
 public:
     // Bands per worker: enough that free workers can take over the bands of one held up, few enough that a
-    // stamp seldom straddles two (a 512 x 256 canvas on 8 workers: 32 bands of 8 rows).
+    // stamp seldom straddles two (bands are 16 rows at least: a 512 x 256 canvas on 8 workers is 16 bands).
     static constexpr int kBandsPerWorker = 4;
     static constexpr int kMaxBands = 64;
 
@@ -75,6 +76,8 @@ private:
     struct Band;
 
     void submit(const Job& job, const void* primitives, std::size_t bytes);
+    // Hands the jobs queued so far to the workers.
+    void publish();
     template <class Primitive>
     void queue(const Target& target, const DrawState& state, const Primitive* primitives, std::size_t count);
     void markHazards(Job& job);
@@ -97,12 +100,15 @@ private:
     std::vector<std::thread> workers_;  // threads_ - 1 of them
     int bandCount_ = 1;
     std::unique_ptr<Band[]> bands_;
-    std::atomic<std::uint64_t> published_{0};
+    std::uint64_t queued_ = 0;                 // jobs ever queued
+    std::size_t unpublishedBytes_ = 0;         // their primitives' size, of those not yet handed over
+    std::atomic<std::uint64_t> published_{0};  // jobs handed to the workers
     std::atomic<bool> stopping_{false};
     // Bumped whenever work may have become possible (a job queued, a band let go): idle workers and a waiting
     // caller sleep on it.
     std::atomic<std::uint64_t> changes_{0};
     std::uint64_t ringHead_ = 0;  // bytes ever written (positions in the ring are modulo its size)
+    std::uint64_t doneSeen_ = 0;  // jobs done in every band, as last looked at (a lower bound)
 
     // Images written and images sampled since the last draw that waited for everything.
     static constexpr int kTracked = 8;
