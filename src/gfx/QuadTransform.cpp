@@ -16,6 +16,11 @@ ClipVertex toClipSpace(const Matrix& matrix, const Vertex& v) {
     return out;
 }
 
+// Two versions, chosen when the program loads: where the CPU has fused multiply-adds, std::fma is one
+// instruction; elsewhere it is a library call that works it out exactly. The same results either way.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("fma", "default")))
+#endif
 raster::Quad toTargetPixels(const ClipVertex* corners, std::uint32_t width, std::uint32_t height) {
     const float halfWidth = static_cast<float>(width) * 0.5f;
     const float halfHeight = static_cast<float>(height) * 0.5f;
