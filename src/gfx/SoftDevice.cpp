@@ -157,21 +157,33 @@ void SoftDevice::drawQuads(const PixelState& state, const ClipVertex* corners, s
     s.addressU = addressOf(state.addressU);
     s.addressV = addressOf(state.addressV);
     // Quads inside the target go to the stamp core as they are; those across its edge are cut as GL cuts them,
-    // triangle by triangle, so that the same pixels are covered along every edge. Runs of each keep the order.
+    // triangle by triangle, so that the same pixels are covered along every edge. Runs of each keep the order;
+    // a short run of whole quads between cut ones joins the triangles, as the two triangles of each: one draw in
+    // place of two, where each draw costs every drawing thread a little (stamps along a picture's edge).
+    constexpr std::size_t kShortRun = 64;
     const raster::Target t = targetOf(target);
     std::size_t whole = 0, pieces = 0;
+    const auto endWholeRun = [&] {
+        if (whole == 0) return;
+        if (pieces > 0 && whole <= kShortRun) {
+            for (std::size_t i = 0; i < whole; ++i, pieces += 2) raster::quadTriangles(quads_[i], &triangles_[pieces]);
+        } else {
+            if (pieces) renderer_.draw(t, s, triangles_.get(), std::exchange(pieces, 0));
+            renderer_.draw(t, s, quads_.get(), whole);
+        }
+        whole = 0;
+    };
     for (std::uint32_t q = 0; q < quads; ++q) {
         const ClipVertex* c = corners + 4 * q;
         if (insideClipVolume(c[0]) && insideClipVolume(c[1]) && insideClipVolume(c[2]) && insideClipVolume(c[3])) {
-            if (pieces) renderer_.draw(t, s, triangles_.get(), std::exchange(pieces, 0));
             quads_[whole++] = toTargetPixels(c, target.width, target.height);
         } else {
-            if (whole) renderer_.draw(t, s, quads_.get(), std::exchange(whole, 0));
+            endWholeRun();
             pieces += clipTriangle(c[0], c[1], c[2], target.width, target.height, &triangles_[pieces]);
             pieces += clipTriangle(c[2], c[1], c[3], target.width, target.height, &triangles_[pieces]);
         }
     }
-    if (whole) renderer_.draw(t, s, quads_.get(), whole);
+    endWholeRun();
     if (pieces) renderer_.draw(t, s, triangles_.get(), pieces);
 }
 

@@ -62,6 +62,13 @@ void fill(const Target& target, std::uint32_t color, const Rect& clip) {
 
 void fill(const Target& target, std::uint32_t color) { fill(target, color, Rect{0, 0, target.width, target.height}); }
 
+void quadTriangles(const Quad& quad, FloatTriangle* out) {
+    const FloatVertex v[4] = {detail::toFloatVertex(quad.corner[0]), detail::toFloatVertex(quad.corner[1]),
+                              detail::toFloatVertex(quad.corner[2]), detail::toFloatVertex(quad.corner[3])};
+    out[0] = FloatTriangle{{v[0], v[1], v[2]}};
+    out[1] = FloatTriangle{{v[2], v[1], v[3]}};
+}
+
 bool describeOneColor(const Texture& texture, std::uint32_t* footprints, std::uint32_t* color) {
     const int w = texture.width, h = texture.height;
     if (!texture.pixels || w <= 0 || h <= 0 || !footprints) return false;

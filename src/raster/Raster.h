@@ -138,6 +138,10 @@ struct FloatTriangle {
     FloatVertex corner[3];
 };
 
+// The two triangles a quad is drawn as, (0, 1, 2) and (2, 1, 3), into out[0] and out[1]: drawn as triangles,
+// they give the quad's pixels.
+void quadTriangles(const Quad& quad, FloatTriangle* out);
+
 // A rectangle of pixels, half-open: x0 <= x < x1, y0 <= y < y1.
 struct Rect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 #include "RasterTesting.h"
@@ -189,6 +190,10 @@ TEST(Coverage, TrianglesWithFloatColoursDrawLikeTheQuadTheyCameFrom) {
         quads.push_back(q);
         triangles.push_back({{toFloat(q.corner[0]), toFloat(q.corner[1]), toFloat(q.corner[2])}});
         triangles.push_back({{toFloat(q.corner[2]), toFloat(q.corner[1]), toFloat(q.corner[3])}});
+        // quadTriangles makes exactly these (the CPU device draws quads among cut ones that way).
+        raster::FloatTriangle halves[2];
+        raster::quadTriangles(q, halves);
+        EXPECT_EQ(std::memcmp(halves, &triangles[triangles.size() - 2], sizeof halves), 0) << "quad " << i;
     }
     Image a = raster_testing::noise(64, 64, 8), b = a;
     auto ta = a.target(), tb = b.target();
