@@ -23,8 +23,21 @@ struct ClipVertex {
 };
 static_assert(sizeof(ClipVertex) == 24);
 
-// `corner` (a brush vertex) through `m` (world * view * projection, row vectors).
-ClipVertex toClipSpace(const Matrix& m, const Vertex& corner);
+// `corner` (a brush vertex) through `matrix` (world * view * projection, row vectors). Inline, so that the
+// result is written straight into the caller's batch: returned from a call, it was stored piecewise and then
+// copied whole, and the copy waited for the stores (four times a stamp).
+inline ClipVertex toClipSpace(const Matrix& matrix, const Vertex& corner) {
+    const float(*m)[4] = matrix.m;
+    const Vertex& v = corner;
+    ClipVertex out;
+    out.x = v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0];
+    out.y = v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1];
+    out.w = v.x * m[0][3] + v.y * m[1][3] + v.z * m[2][3] + m[3][3];
+    out.color = v.diffuse;
+    out.u = v.tu0;
+    out.v = v.tv0;
+    return out;
+}
 
 // Four clip-space corners (strip order) onto a width x height target's pixels. Only affine corners (w = 1,
 // as every quad of the player) land where GL puts them: w is not divided by.
