@@ -4,36 +4,25 @@
 
 namespace gfx {
 
+// The matrices are written whole, row by row, not element by element into a zeroed one: a product reads them
+// back a row at a time at once, which waits when the row was stored in pieces.
+
 Matrix identityMatrix() {
     return scalingMatrix(1.0f, 1.0f, 1.0f);
 }
 
 Matrix scalingMatrix(float sx, float sy, float sz) {
-    Matrix r{};
-    r.m[0][0] = sx;
-    r.m[1][1] = sy;
-    r.m[2][2] = sz;
-    r.m[3][3] = 1.0f;
-    return r;
+    return Matrix{{{sx, 0.0f, 0.0f, 0.0f}, {0.0f, sy, 0.0f, 0.0f}, {0.0f, 0.0f, sz, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}};
 }
 
 Matrix translationMatrix(float x, float y, float z) {
-    Matrix r = identityMatrix();
-    r.m[3][0] = x;
-    r.m[3][1] = y;
-    r.m[3][2] = z;
-    return r;
+    return Matrix{{{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {x, y, z, 1.0f}}};
 }
 
 Matrix rotationZMatrix(float angle) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
-    Matrix r = identityMatrix();
-    r.m[0][0] = c;
-    r.m[0][1] = s;
-    r.m[1][0] = -s;
-    r.m[1][1] = c;
-    return r;
+    return Matrix{{{c, s, 0.0f, 0.0f}, {-s, c, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}};
 }
 
 Matrix multiply(const Matrix& a, const Matrix& b) {
