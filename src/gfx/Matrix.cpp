@@ -4,8 +4,8 @@
 
 namespace gfx {
 
-// The matrices are written whole, row by row, not element by element into a zeroed one: a product reads them
-// back a row at a time at once, which waits when the row was stored in pieces.
+// The matrices are written whole, row by row, not element by element into a zeroed one: multiply reads each
+// row in one load, which has to wait when the row was stored in pieces.
 
 Matrix identityMatrix() {
     return scalingMatrix(1.0f, 1.0f, 1.0f);

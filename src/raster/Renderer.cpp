@@ -115,6 +115,16 @@ void Renderer::waitForDone(std::uint64_t jobs) {
     drawUntil(0, [this, jobs] { return slowestDone() >= jobs; });
 }
 
+void Renderer::ensureDone(std::uint64_t jobs) {
+    // The bands' progress is looked at only when what was last seen of it does not tell (it is in lines that the
+    // drawing threads write: each look costs).
+    if (doneSeen_ >= jobs) return;
+    doneSeen_ = slowestDone();
+    if (doneSeen_ >= jobs) return;
+    waitForDone(jobs);
+    doneSeen_ = jobs;
+}
+
 void Renderer::finish() { waitForDone(queued_); }
 
 bool Renderer::idle() const { return slowestDone() == queued_; }
@@ -168,15 +178,8 @@ void Renderer::markHazards(Job& job) {
 
 void Renderer::submit(const Job& prototype, const void* primitives, std::size_t bytes) {
     const std::uint64_t index = queued_;
-    // A free job slot: the job that used it last is done everywhere. The bands' progress is looked at only when
-    // what was last seen of it does not tell (it is in lines that the drawing threads write: each look costs).
-    if (index >= kJobs && doneSeen_ <= index - kJobs) {
-        doneSeen_ = slowestDone();
-        if (doneSeen_ <= index - kJobs) {
-            waitForDone(index - kJobs + 1);
-            doneSeen_ = index - kJobs + 1;
-        }
-    }
+    // A free job slot: the job that used it last is done everywhere.
+    if (index >= kJobs) ensureDone(index - kJobs + 1);
 
     Job job = prototype;
     // Bands no lower than kMinBandRows: a small target (the canvas) on many threads uses fewer of them, so that
@@ -193,13 +196,7 @@ void Renderer::submit(const Job& prototype, const void* primitives, std::size_t 
         for (;;) {
             const std::uint64_t inUse = doneSeen_ < index ? jobs_[doneSeen_ % kJobs].firstByte : ringHead_;
             if (ringHead_ + bytes - inUse <= kRingBytes) break;
-            const std::uint64_t done = slowestDone();
-            if (done == doneSeen_) {
-                waitForDone(done + 1);
-                doneSeen_ = done + 1;
-            } else {
-                doneSeen_ = done;
-            }
+            ensureDone(doneSeen_ + 1);
         }
         std::memcpy(&ring_[position], primitives, bytes);
     }

@@ -83,6 +83,8 @@ private:
     void markHazards(Job& job);
     std::uint64_t slowestDone() const;
     void waitForDone(std::uint64_t jobs);
+    // The queuing thread's wait for the first `jobs` jobs, through doneSeen_: it waits only if they are not done.
+    void ensureDone(std::uint64_t jobs);
     void changed();
     bool runnable(int band, std::uint64_t published) const;
     bool runBand(int band);
@@ -104,8 +106,8 @@ private:
     std::size_t unpublishedBytes_ = 0;         // their primitives' size, of those not yet handed over
     std::atomic<std::uint64_t> published_{0};  // jobs handed to the workers
     std::atomic<bool> stopping_{false};
-    // Bumped whenever work may have become possible (a job queued, a band let go): idle workers and a waiting
-    // caller sleep on it.
+    // Bumped whenever work may have become possible (jobs handed over, a band let go): idle workers and a
+    // waiting caller sleep on it.
     std::atomic<std::uint64_t> changes_{0};
     std::uint64_t ringHead_ = 0;  // bytes ever written (positions in the ring are modulo its size)
     std::uint64_t doneSeen_ = 0;  // jobs done in every band, as last looked at (a lower bound)
