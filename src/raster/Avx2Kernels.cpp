@@ -67,6 +67,18 @@ struct PlanesV {
     PlaneV color[4];
 };
 
+RASTER_INLINE PlanesV broadcast(const Planes& p) {
+    return PlanesV{broadcast(p.u),
+                   broadcast(p.v),
+                   {broadcast(p.color[0]), broadcast(p.color[1]), broadcast(p.color[2]), broadcast(p.color[3])}};
+}
+
+// a's values in the lanes set in `mask`, b's in the others.
+RASTER_INLINE PlaneV select(__m256 mask, const PlaneV& a, const PlaneV& b) {
+    return PlaneV{_mm256_blendv_ps(b.a0, a.a0, mask), _mm256_blendv_ps(b.dadx, a.dadx, mask),
+                  _mm256_blendv_ps(b.dady, a.dady, mask)};
+}
+
 struct Axis {
     __m256i i0, i1, weight;
 };
@@ -452,6 +464,14 @@ struct BrushSampler {
         *index = _mm256_and_si256(_mm256_srai_epi32(s, 8), last);
     }
 
+    // This sampler in the lanes set in `mask`, `other` in the rest.
+    RASTER_INLINE BrushSampler mixedWith(const BrushSampler& other, __m256 mask) const {
+        BrushSampler mixed = *this;
+        mixed.u = select(mask, u, other.u);
+        mixed.v = select(mask, v, other.v);
+        return mixed;
+    }
+
     // The eight alphas of the pixels at columns fx of row fy.
     RASTER_INLINE __m256i alphas(const Consts& k, __m256 fx, __m256 fy) const {
         Axis ax, ay;
@@ -469,6 +489,8 @@ struct FlatBrushColor {
 
     FlatBrushColor(const Consts& k, __m256i color)
         : color16(_mm256_unpacklo_epi8(color, k.zero)), opaque(_mm256_or_si256(color, k.alphaMask)) {}
+    // Only for two triangles of the one colour (a quad's with four corners alike): this colour throughout.
+    RASTER_INLINE FlatBrushColor mixedWith(const FlatBrushColor&, __m256) const { return *this; }
     RASTER_INLINE __m256i opaqueAt(const Consts&, __m256, __m256) const { return opaque; }
     RASTER_INLINE __m256i blendAt(const Consts& k, __m256, __m256, __m256i alpha, __m256i target) const {
         const AlphaFactors f = spreadAlpha(k, alpha);
@@ -489,6 +511,12 @@ struct VaryingBrushColor {
         : diffuse{p.color[0], p.color[1], p.color[2], p.color[3]} {
         texelChannels(k, _mm256_set1_epi32(static_cast<int>(sh.color)), tf);
     }
+    // This colour's planes in the lanes set in `mask`, `other`'s in the rest.
+    RASTER_INLINE VaryingBrushColor mixedWith(const VaryingBrushColor& other, __m256 mask) const {
+        VaryingBrushColor mixed = *this;
+        for (int c = 0; c < 4; ++c) mixed.diffuse[c] = select(mask, diffuse[c], other.diffuse[c]);
+        return mixed;
+    }
     RASTER_INLINE __m256i shaded(const Consts& k, __m256 fx, __m256 fy, __m256i alpha) const {
         const __m256 d[4] = {at(diffuse[0], fx, fy), at(diffuse[1], fx, fy), at(diffuse[2], fx, fy),
                              at(diffuse[3], fx, fy)};
@@ -508,45 +536,79 @@ struct VaryingBrushColor {
 // (`Color`: one of the two above), blended by the texel's alpha. The same pixels as the general loop, with the
 // work that does not vary taken out: the texture's colour is known, pixels of alpha 0 are left alone before
 // any colour is worked out, and those of alpha 255 take the shaded colour as it is (x * 255 / 255 is x, and
-// the target's share, x * 0 / 255, is 0).
+// the target's share, x * 0 / 255, is 0). Here: one row's groups of eight pixels from `from` on, before `to`, of
+// a span ending at `end`.
+template <class Color>
+RASTER_INLINE void brushGroups(const Consts& k, const BrushSampler& sampler, const Color& color, std::uint32_t* row,
+                               __m256 fy, int from, int to, int end, int targetWidth) {
+    if (from >= to) return;
+    __m256 fxNext = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(from), k.lanes));
+    __m256i next = sampler.alphas(k, fxNext, fy);
+    for (int x = from; x < to; x += 8) {
+        const __m256i alpha = next;
+        const __m256 fx = fxNext;
+        fxNext = _mm256_add_ps(fx, k.f8);  // exact: whole numbers far below 2^24
+        if (x + 8 < to) next = sampler.alphas(k, fxNext, fy);
+        if (_mm256_testz_si256(alpha, alpha)) continue;
+        const int n = end - x;
+        __m256i* target = reinterpret_cast<__m256i*>(row + x);
+        if (n >= 8) {
+            const __m256i out = _mm256_testc_si256(alpha, k.byteMask)
+                                    ? color.opaqueAt(k, fx, fy)
+                                    : color.blendAt(k, fx, fy, alpha, _mm256_loadu_si256(target));
+            _mm256_storeu_si256(target, out);
+            continue;
+        }
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), k.lanes);
+        if (x + 8 <= targetWidth) {
+            const __m256i old = _mm256_loadu_si256(target);
+            _mm256_storeu_si256(target, _mm256_blendv_epi8(old, color.blendAt(k, fx, fy, alpha, old), mask));
+        } else {
+            int* words = reinterpret_cast<int*>(target);
+            const __m256i old = _mm256_maskload_epi32(words, mask);
+            _mm256_maskstore_epi32(words, mask, color.blendAt(k, fx, fy, alpha, old));
+        }
+    }
+}
+
 template <class Color>
 void brushSpans(const Consts& k, const Shading& sh, const PlanesV& p, const Span* spans, int count,
                 const Color& color) {
     const BrushSampler sampler(sh, p);
-    std::uint32_t* const pixels = sh.target;
-    const std::ptrdiff_t stride = sh.stride;
-    const int targetWidth = sh.targetWidth;
     for (int i = 0; i < count; ++i) {
         const Span span = spans[i];
+        brushGroups(k, sampler, color, sh.target + span.y * static_cast<std::ptrdiff_t>(sh.stride),
+                    _mm256_set1_ps(static_cast<float>(span.y)), span.x0, span.x1, span.x1, sh.targetWidth);
+    }
+}
+
+// The same for the rows of a quad's two triangles (`sampler`, `color`: the first's, the second's). The rows
+// are cut in groups of eight from their first pixel on; the one group across the seam samples and shades each
+// pixel with its own triangle's planes, where drawing the triangles one after the other would take two.
+template <class Color>
+void brushPairs(const Consts& k, const Shading& sh, const BrushSampler sampler[2], const Color color[2],
+                const PairSpan* spans, int count) {
+    for (int i = 0; i < count; ++i) {
+        const PairSpan span = spans[i];
+        std::uint32_t* row = sh.target + span.y * static_cast<std::ptrdiff_t>(sh.stride);
         const __m256 fy = _mm256_set1_ps(static_cast<float>(span.y));
-        std::uint32_t* row = pixels + span.y * stride;
-        __m256 fxNext = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(span.x0), k.lanes));
-        __m256i next = sampler.alphas(k, fxNext, fy);
-        for (int x = span.x0; x < span.x1; x += 8) {
-            const __m256i alpha = next;
-            const __m256 fx = fxNext;
-            fxNext = _mm256_add_ps(fx, k.f8);  // exact: whole numbers far below 2^24
-            if (x + 8 < span.x1) next = sampler.alphas(k, fxNext, fy);
-            if (_mm256_testz_si256(alpha, alpha)) continue;
-            const int n = span.x1 - x;
-            __m256i* target = reinterpret_cast<__m256i*>(row + x);
-            if (n >= 8) {
-                const __m256i out = _mm256_testc_si256(alpha, k.byteMask)
-                                        ? color.opaqueAt(k, fx, fy)
-                                        : color.blendAt(k, fx, fy, alpha, _mm256_loadu_si256(target));
-                _mm256_storeu_si256(target, out);
-                continue;
-            }
-            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), k.lanes);
-            if (x + 8 <= targetWidth) {
-                const __m256i old = _mm256_loadu_si256(target);
-                _mm256_storeu_si256(target, _mm256_blendv_epi8(old, color.blendAt(k, fx, fy, alpha, old), mask));
-            } else {
-                int* words = reinterpret_cast<int*>(target);
-                const __m256i old = _mm256_maskload_epi32(words, mask);
-                _mm256_maskstore_epi32(words, mask, color.blendAt(k, fx, fy, alpha, old));
-            }
+        const int left = span.left, right = 1 - span.left;
+        if (span.split >= span.x1) {
+            brushGroups(k, sampler[left], color[left], row, fy, span.x0, span.x1, span.x1, sh.targetWidth);
+            continue;
         }
+        // The group the seam falls in, or the seam itself where it falls between groups.
+        const int seam = span.x0 + ((span.split - span.x0) & ~7);
+        brushGroups(k, sampler[left], color[left], row, fy, span.x0, seam, span.x1, sh.targetWidth);
+        int rest = seam;
+        if (seam < span.split) {
+            const __m256 mask =
+                _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(span.split - seam), k.lanes));
+            brushGroups(k, sampler[left].mixedWith(sampler[right], mask), color[left].mixedWith(color[right], mask),
+                        row, fy, seam, seam + 8, span.x1, sh.targetWidth);
+            rest = seam + 8;
+        }
+        brushGroups(k, sampler[right], color[right], row, fy, rest, span.x1, span.x1, sh.targetWidth);
     }
 }
 
@@ -628,10 +690,7 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
     const Consts k;
     const bool arg1Texture = Args < 0 ? sh.arg1 == ColorArg::Texture : (Args & 1) != 0;
     const bool arg2Texture = Args < 0 ? sh.arg2 == ColorArg::Texture : (Args & 2) != 0;
-    const PlanesV p{broadcast(planes.u),
-                    broadcast(planes.v),
-                    {broadcast(planes.color[0]), broadcast(planes.color[1]), broadcast(planes.color[2]),
-                     broadcast(planes.color[3])}};
+    const PlanesV p = broadcast(planes);
     // One colour for the whole triangle (a stamp's four corners share it): the diffuse at any pixel is a0
     // exactly (fma(0, y, fma(0, x, a0)) is a0), so it need not be interpolated; and where eight texels have one
     // colour (a brush has one colour with a shaped alpha; bilinear mixes of equal channels are those channels)
@@ -743,6 +802,30 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
     }
 }
 
+// A quad's two triangles of a brush stamp: the painting's state (the arguments as in `favourite` below).
+template <ColorOp Op, int Args>
+void shadePairs(const Shading& sh, const Planes* planes, const PairSpan* spans, int count) {
+    const Consts k;
+    const PlanesV p[2] = {broadcast(planes[0]), broadcast(planes[1])};
+    const BrushSampler sampler[2] = {BrushSampler(sh, p[0]), BrushSampler(sh, p[1])};
+    bool oneColor = true;
+    for (int c = 0; c < 4; ++c)
+        oneColor = oneColor && flatPlane(planes[0].color[c]) && flatPlane(planes[1].color[c]) &&
+                   planes[0].color[c].a0 == planes[1].color[c].a0;
+    if (oneColor) {
+        const __m256 diffuse[4] = {p[0].color[0].a0, p[0].color[1].a0, p[0].color[2].a0, p[0].color[3].a0};
+        const __m256i shaded = shadeColor<Op>(k, _mm256_set1_epi32(static_cast<int>(sh.color)), diffuse,
+                                              (Args & 1) != 0, (Args & 2) != 0);
+        const FlatBrushColor color(k, _mm256_and_si256(shaded, _mm256_set1_epi32(0x00FFFFFF)));
+        const FlatBrushColor colors[2] = {color, color};
+        brushPairs(k, sh, sampler, colors, spans, count);
+        return;
+    }
+    const VaryingBrushColor<Op, Args> colors[2] = {VaryingBrushColor<Op, Args>(k, sh, p[0]),
+                                                   VaryingBrushColor<Op, Args>(k, sh, p[1])};
+    brushPairs(k, sh, sampler, colors, spans, count);
+}
+
 template <Sampling S>
 SpanKernel favourite(const Shading& s) {
     // The painting, compositing, paper and present states, with their arguments built in.
@@ -788,6 +871,15 @@ SpanKernel avx2Kernel(const Shading& shading, Filter filter) {
     return kernel ? kernel : portableKernel(shading, filter);
 }
 
+PairKernel avx2PairKernel(const Shading& s) {
+    const bool brush = s.textured && s.footprints && s.potU && s.potV;
+    const bool srcAlpha = s.blend && s.src == BlendFactor::SrcAlpha && s.dest == BlendFactor::InvSrcAlpha;
+    if (brush && srcAlpha && s.op == ColorOp::BlendDiffuseAlpha && s.arg1 == ColorArg::Diffuse &&
+        s.arg2 == ColorArg::Texture)
+        return shadePairs<ColorOp::BlendDiffuseAlpha, 2>;
+    return nullptr;
+}
+
 }  // namespace raster::detail
 
 #else
@@ -796,6 +888,7 @@ namespace raster::detail {
 
 // Built without AVX2: there is no such path.
 SpanKernel avx2Kernel(const Shading&, Filter) { return nullptr; }
+PairKernel avx2PairKernel(const Shading&) { return nullptr; }
 
 }  // namespace raster::detail
 

@@ -145,6 +145,7 @@ public:
         const bool avx2 = simd == Simd::Avx2 && simdAvailable(Simd::Avx2);
         linear_ = avx2 ? avx2Kernel(shading_, Filter::Linear) : portableKernel(shading_, Filter::Linear);
         point_ = avx2 ? avx2Kernel(shading_, Filter::Point) : portableKernel(shading_, Filter::Point);
+        pair_ = avx2 && shading_.textured ? avx2PairKernel(shading_) : nullptr;
     }
 
     // False when no row of the clip lies between `top` and `bottom` (NaN corners too): nothing to set up.
@@ -153,28 +154,80 @@ public:
     }
 
     void draw(const FloatVertex& a, const FloatVertex& b, const FloatVertex& c) {
-        if (!triangle_.setUp(a, b, c, clip_)) return;
-        SpanKernel kernel = linear_;
-        if (shading_.textured) {
-            const Filter filter = state_.minFilter == state_.magFilter ? state_.minFilter
-                                  : triangle_.minified(shading_.width, shading_.height) ? state_.minFilter
-                                                                                         : state_.magFilter;
-            kernel = filter == Filter::Linear ? linear_ : point_;
+        if (triangle_[0].setUp(a, b, c, clip_)) draw(triangle_[0]);
+    }
+
+    // A quad's two triangles, (0, 1, 2) and (2, 1, 3): where a kernel draws both at once, row by row,
+    // otherwise one after the other.
+    void drawQuad(const FloatVertex v[4]) {
+        const bool first = triangle_[0].setUp(v[0], v[1], v[2], clip_);
+        const bool second = triangle_[1].setUp(v[2], v[1], v[3], clip_);
+        if (first && second && pair_ && filter(triangle_[0]) == Filter::Linear &&
+            filter(triangle_[1]) == Filter::Linear) {
+            drawPair();
+            return;
         }
-        int row = triangle_.firstRow();
-        while (row < triangle_.endRow()) {
-            const int n = triangle_.spans(&row, spans_, kSpanCapacity);
-            if (n > 0) kernel(shading_, triangle_.planes(), spans_, n);
-        }
+        if (first) draw(triangle_[0]);
+        if (second) draw(triangle_[1]);
     }
 
 private:
+    Filter filter(Triangle& t) const {
+        if (state_.minFilter == state_.magFilter) return state_.minFilter;
+        return t.minified(shading_.width, shading_.height) ? state_.minFilter : state_.magFilter;
+    }
+
+    void draw(Triangle& t) {
+        const SpanKernel kernel = !shading_.textured || filter(t) == Filter::Linear ? linear_ : point_;
+        int row = t.firstRow();
+        while (row < t.endRow()) {
+            const int n = t.spans(&row, t.endRow(), spans_[0], kSpanCapacity);
+            if (n > 0) kernel(shading_, t.planes(), spans_[0], n);
+        }
+    }
+
+    // Both triangles' rows, kSpanCapacity rows at a time, each row's two spans joined where they meet (which
+    // they do on every row both cover, unless the quad is folded over itself). Drawn in the same order per
+    // pixel as one triangle after the other: the first triangle's span of a row before the second's.
+    void drawPair() {
+        const Planes planes[2] = {triangle_[0].planes(), triangle_[1].planes()};
+        int row[2] = {triangle_[0].firstRow(), triangle_[1].firstRow()};
+        const int endRow = std::max(triangle_[0].endRow(), triangle_[1].endRow());
+        for (int y = std::min(row[0], row[1]); y < endRow; y += kSpanCapacity) {
+            const int limit = y + kSpanCapacity;
+            int count[2] = {0, 0};
+            for (int t = 0; t < 2; ++t)
+                if (row[t] < limit && row[t] < triangle_[t].endRow())
+                    count[t] = triangle_[t].spans(&row[t], limit, spans_[t], kSpanCapacity);
+            int n = 0;
+            for (int i = 0, j = 0; i < count[0] || j < count[1];) {
+                const Span* a = i < count[0] ? &spans_[0][i] : nullptr;
+                const Span* b = j < count[1] ? &spans_[1][j] : nullptr;
+                if (a && (!b || a->y < b->y)) {
+                    pairs_[n++] = PairSpan{a->y, a->x0, a->x1, a->x1, 0}, ++i;
+                } else if (b && (!a || b->y < a->y)) {
+                    pairs_[n++] = PairSpan{b->y, b->x0, b->x1, b->x1, 1}, ++j;
+                } else if (a->x1 == b->x0 || b->x1 == a->x0) {
+                    pairs_[n++] = a->x1 == b->x0 ? PairSpan{a->y, a->x0, a->x1, b->x1, 0}
+                                                 : PairSpan{a->y, b->x0, b->x1, a->x1, 1};
+                    ++i, ++j;
+                } else {
+                    pairs_[n++] = PairSpan{a->y, a->x0, a->x1, a->x1, 0}, ++i;
+                    pairs_[n++] = PairSpan{b->y, b->x0, b->x1, b->x1, 1}, ++j;
+                }
+            }
+            if (n > 0) pair_(shading_, planes, pairs_, n);
+        }
+    }
+
     Shading shading_;
     const DrawState& state_;
     Rect clip_;
     SpanKernel linear_ = nullptr, point_ = nullptr;
-    Triangle triangle_;
-    Span spans_[kSpanCapacity];
+    PairKernel pair_ = nullptr;
+    Triangle triangle_[2];
+    Span spans_[2][kSpanCapacity];
+    PairSpan pairs_[2 * kSpanCapacity];
 };
 
 }  // namespace
@@ -189,8 +242,7 @@ void drawRows(const Target& target, const DrawState& state, const Quad* quads, s
         const float bottom = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
         if (!drawer.mayCover(top, bottom)) continue;
         const FloatVertex v[4] = {toFloatVertex(c[0]), toFloatVertex(c[1]), toFloatVertex(c[2]), toFloatVertex(c[3])};
-        drawer.draw(v[0], v[1], v[2]);
-        drawer.draw(v[2], v[1], v[3]);
+        drawer.drawQuad(v);
     }
 }
 

@@ -48,6 +48,22 @@ SpanKernel portableKernel(const Shading& shading, Filter filter);
 // Null when this build has no AVX2 loops; the caller checks the CPU.
 SpanKernel avx2Kernel(const Shading& shading, Filter filter);
 
+// Pixels [x0, x1) of row y of a quad's two triangles at once, where they meet on the row at `split`: pixels left
+// of it are shaded with planes[left], the rest with planes[1 - left]. A row only one triangle covers has its
+// split at x1. Where a row's two spans do not meet (a quad folded over itself), each is a PairSpan of its own.
+struct PairSpan {
+    int y, x0, split, x1;
+    int left;
+};
+
+// Shades `count` rows of a quad's two triangles (`planes`: the first's, the second's), one group of pixels
+// across the seam between them where the loop works on several at a time.
+using PairKernel = void (*)(const Shading&, const Planes* planes, const PairSpan*, int count);
+
+// The AVX2 loop drawing a quad's two triangles together, for the states that have one (the brushes sampled
+// bilinearly); null for the others, which draw triangle by triangle.
+PairKernel avx2PairKernel(const Shading& shading);
+
 }  // namespace raster::detail
 
 namespace raster::detail {

@@ -166,15 +166,16 @@ int walkRows(Edge* left, Edge* right, int clipX0, int clipX1, int* row, int endR
 
 }  // namespace
 
-int Triangle::spans(int* row, Span* out, int capacity) {
+int Triangle::spans(int* row, int rowLimit, Span* out, int capacity) {
     if (!edgesStarted_ || edgeRow_ != *row) startEdges(*row);
+    const int endRow = rowLimit < endRow_ ? rowLimit : endRow_;
     int n = 0;
     if (leftCount_ == 1 && rightCount_ == 1)
-        n = walkRows<1, 1>(left_, right_, clipX0_, clipX1_, row, endRow_, out, capacity);
+        n = walkRows<1, 1>(left_, right_, clipX0_, clipX1_, row, endRow, out, capacity);
     else if (leftCount_ == 1)
-        n = walkRows<1, 2>(left_, right_, clipX0_, clipX1_, row, endRow_, out, capacity);
+        n = walkRows<1, 2>(left_, right_, clipX0_, clipX1_, row, endRow, out, capacity);
     else
-        n = walkRows<2, 1>(left_, right_, clipX0_, clipX1_, row, endRow_, out, capacity);
+        n = walkRows<2, 1>(left_, right_, clipX0_, clipX1_, row, endRow, out, capacity);
     edgeRow_ = *row;
     return n;
 }

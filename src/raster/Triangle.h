@@ -48,9 +48,9 @@ public:
     // Rows the triangle may cover inside the clip, [firstRow, endRow).
     int firstRow() const { return firstRow_; }
     int endRow() const { return endRow_; }
-    // Fills up to `capacity` spans for rows from `*row` on, clipped; returns how many, and moves `*row` past
-    // the rows done. Call again while `*row < endRow()`.
-    int spans(int* row, Span* out, int capacity);
+    // Fills up to `capacity` spans for rows from `*row` on, below `rowLimit` (and endRow()), clipped; returns
+    // how many, and moves `*row` past the rows done. Call again while `*row` is below both.
+    int spans(int* row, int rowLimit, Span* out, int capacity);
 
 private:
     // The column bound of one sloped edge at the current row, kept exactly: floor(m / size) and its remainder,

@@ -171,3 +171,70 @@ TEST(Simd, UprightPassesMatchThePortablePath) {
 }
 
 }  // namespace
+
+// A brush stamp's two triangles are drawn row by row together where a row's two spans meet, one group of
+// eight pixels across the seam taking each pixel's planes from its own triangle. Quads whose triangles do not
+// meet on a row (folded over themselves, so that the second overlaps the first) must still come out as the
+// two triangles drawn one after the other.
+TEST(Simd, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
+    const Image background = raster_testing::noise(120, 70, 5);
+    Image brush = raster_testing::roundBrush(32);
+    for (std::uint32_t& p : brush.pixels) p = std::min(255u, 2 * (p >> 24)) << 24 | 0xFAF6EEu;
+    std::vector<std::uint32_t> footprints(brush.pixels.size());
+    raster::DrawState state;
+    state.texture = brush.texture();
+    ASSERT_TRUE(raster::describeOneColor(state.texture, footprints.data(), &state.texture.color));
+    state.texture.footprints = footprints.data();
+    state.colorOp = raster::ColorOp::BlendDiffuseAlpha;  // the painting's state
+    state.arg1 = raster::ColorArg::Diffuse;
+    state.arg2 = raster::ColorArg::Texture;
+    state.blend = true;
+    state.srcBlend = raster::BlendFactor::SrcAlpha;
+    state.destBlend = raster::BlendFactor::InvSrcAlpha;
+
+    const auto quad = [](std::initializer_list<std::pair<float, float>> corners, std::uint32_t c0, std::uint32_t c3) {
+        raster::Quad q;
+        int i = 0;
+        for (auto [x, y] : corners) {
+            q.corner[i] = raster::Vertex{x, y, i == 0 ? c0 : i == 3 ? c3 : 0xC0406080u, float(i & 1), float(i >> 1)};
+            ++i;
+        }
+        return q;
+    };
+    const std::uint32_t same = 0xC0406080u, other = 0x80F02010u;
+    struct Case {
+        const char* name;
+        raster::Quad quad;
+    };
+    const Case cases[] = {
+        {"turned, corners alike", raster_testing::stamp(40.3f, 30.6f, 37, 0.4f, same)},
+        {"turned, each corner its own colour", quad({{20, 8}, {70.5f, 20}, {9, 50}, {61, 62.5f}}, other, 0x20FFFF00u)},
+        {"one triangle's corners alike, the other's not", quad({{20, 8}, {70.5f, 20}, {9, 50}, {61, 62.5f}}, same, other)},
+        {"folded: the second triangle over the first", quad({{10, 10}, {60, 12}, {12, 60}, {30.5f, 29}}, same, other)},
+        {"crossed corners (a bow tie)", quad({{10, 10}, {60, 12}, {60.5f, 60}, {8, 55}}, same, same)},
+        {"diagonal upright", quad({{30, 5}, {50, 5}, {30, 60}, {50, 60}}, same, other)},
+        {"thin sliver", quad({{5, 30}, {110, 31}, {5, 31.5f}, {110, 32.7f}}, other, same)},
+        {"across the right and lower edges", raster_testing::stamp(112.7f, 64.2f, 30, 2.1f, other)},
+        {"across the left and upper edges", quad({{-9, -7}, {25, -2}, {-14, 20}, {21, 26}}, same, other)},
+    };
+    for (const Case& c : cases) {
+        raster::FloatTriangle halves[2];
+        raster::quadTriangles(c.quad, halves);
+        for (const raster::Simd simd : {raster::Simd::Portable, raster::Simd::Avx2}) {
+            if (!raster::simdAvailable(simd)) continue;
+            Image apart = background, together = background;
+            auto a = apart.target(), t = together.target();
+            raster::drawTriangles(a, state, halves, 2, simd);
+            raster::drawQuads(t, state, &c.quad, 1, simd);
+            EXPECT_EQ(together.pixels, apart.pixels) << c.name << ", " << raster::simdName(simd);
+            EXPECT_NE(together.pixels, background.pixels) << c.name << ": nothing drawn";
+            // Inside a clip whose right edge cuts a group of eight, as a band of the renderer does.
+            Image clippedApart = background, clippedTogether = background;
+            auto ca = clippedApart.target(), ct = clippedTogether.target();
+            const raster::Rect clip{3, 4, 37, 41};
+            raster::drawTriangles(ca, state, halves, 2, clip, simd);
+            raster::drawQuads(ct, state, &c.quad, 1, clip, simd);
+            EXPECT_EQ(clippedTogether.pixels, clippedApart.pixels) << c.name << ", clipped, " << raster::simdName(simd);
+        }
+    }
+}
