@@ -153,15 +153,16 @@ public:
         return bottom >= static_cast<float>(clip_.y0) - 1.0f && top <= static_cast<float>(clip_.y1) + 1.0f;
     }
 
-    void draw(const FloatVertex& a, const FloatVertex& b, const FloatVertex& c) {
-        if (triangle_[0].setUp(a, b, c, clip_)) draw(triangle_[0]);
+    void draw(const FloatVertex* v) {
+        if (triangle_[0].setUp(v[0], v[1], v[2], clip_)) draw(triangle_[0]);
     }
 
-    // A quad's two triangles, (0, 1, 2) and (2, 1, 3): where a kernel draws both at once, row by row,
-    // otherwise one after the other.
-    void drawQuad(const FloatVertex v[4]) {
-        const bool first = triangle_[0].setUp(v[0], v[1], v[2], clip_);
-        const bool second = triangle_[1].setUp(v[2], v[1], v[3], clip_);
+    // Two triangles, one after the other: where a kernel draws both at once, row by row (for a quad's two, or
+    // any two that share an edge, each row's two spans then meet).
+    void drawTwo(const FloatVertex& a0, const FloatVertex& a1, const FloatVertex& a2, const FloatVertex& b0,
+                 const FloatVertex& b1, const FloatVertex& b2) {
+        const bool first = triangle_[0].setUp(a0, a1, a2, clip_);
+        const bool second = triangle_[1].setUp(b0, b1, b2, clip_);
         if (first && second && pair_ && filter(triangle_[0]) == Filter::Linear &&
             filter(triangle_[1]) == Filter::Linear) {
             drawPair();
@@ -242,7 +243,7 @@ void drawRows(const Target& target, const DrawState& state, const Quad* quads, s
         const float bottom = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
         if (!drawer.mayCover(top, bottom)) continue;
         const FloatVertex v[4] = {toFloatVertex(c[0]), toFloatVertex(c[1]), toFloatVertex(c[2]), toFloatVertex(c[3])};
-        drawer.drawQuad(v);
+        drawer.drawTwo(v[0], v[1], v[2], v[2], v[1], v[3]);
     }
 }
 
@@ -250,11 +251,21 @@ void drawRows(const Target& target, const DrawState& state, const FloatTriangle*
               const Rect& clip, Simd simd) {
     if (!target.pixels || !triangles || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     Drawer drawer(target, state, clip, simd);
-    for (std::size_t t = 0; t < count; ++t) {
-        const FloatVertex* c = triangles[t].corner;
-        if (!drawer.mayCover(std::min({c[0].y, c[1].y, c[2].y}), std::max({c[0].y, c[1].y, c[2].y}))) continue;
-        drawer.draw(c[0], c[1], c[2]);
+    const auto mayCover = [&](const FloatTriangle& t) {
+        const FloatVertex* c = t.corner;
+        return drawer.mayCover(std::min({c[0].y, c[1].y, c[2].y}), std::max({c[0].y, c[1].y, c[2].y}));
+    };
+    // Two by two: a list of quads' triangles (quadTriangles) draws as the quads would.
+    std::size_t t = 0;
+    for (; t + 1 < count; t += 2) {
+        const bool first = mayCover(triangles[t]), second = mayCover(triangles[t + 1]);
+        if (first && second)
+            drawer.drawTwo(triangles[t].corner[0], triangles[t].corner[1], triangles[t].corner[2],
+                           triangles[t + 1].corner[0], triangles[t + 1].corner[1], triangles[t + 1].corner[2]);
+        else if (first || second)
+            drawer.draw(triangles[first ? t : t + 1].corner);
     }
+    if (t < count && mayCover(triangles[t])) drawer.draw(triangles[t].corner);
 }
 
 void fillRows(const Target& target, std::uint32_t color, const Rect& clip) {

@@ -172,10 +172,10 @@ TEST(Simd, UprightPassesMatchThePortablePath) {
 
 }  // namespace
 
-// A brush stamp's two triangles are drawn row by row together where a row's two spans meet, one group of
-// eight pixels across the seam taking each pixel's planes from its own triangle. Quads whose triangles do not
-// meet on a row (folded over themselves, so that the second overlaps the first) must still come out as the
-// two triangles drawn one after the other.
+// A brush stamp's two triangles (and any two triangles in a row of a list) are drawn row by row together where
+// a row's two spans meet, one group of eight pixels across the seam taking each pixel's planes from its own
+// triangle. Quads whose triangles do not meet on a row (folded over themselves, so that the second overlaps
+// the first) must still come out as the two triangles drawn one after the other.
 TEST(Simd, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
     const Image background = raster_testing::noise(120, 70, 5);
     Image brush = raster_testing::roundBrush(32);
@@ -222,19 +222,21 @@ TEST(Simd, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
         raster::quadTriangles(c.quad, halves);
         for (const raster::Simd simd : {raster::Simd::Portable, raster::Simd::Avx2}) {
             if (!raster::simdAvailable(simd)) continue;
-            Image apart = background, together = background;
-            auto a = apart.target(), t = together.target();
-            raster::drawTriangles(a, state, halves, 2, simd);
-            raster::drawQuads(t, state, &c.quad, 1, simd);
-            EXPECT_EQ(together.pixels, apart.pixels) << c.name << ", " << raster::simdName(simd);
-            EXPECT_NE(together.pixels, background.pixels) << c.name << ": nothing drawn";
-            // Inside a clip whose right edge cuts a group of eight, as a band of the renderer does.
-            Image clippedApart = background, clippedTogether = background;
-            auto ca = clippedApart.target(), ct = clippedTogether.target();
-            const raster::Rect clip{3, 4, 37, 41};
-            raster::drawTriangles(ca, state, halves, 2, clip, simd);
-            raster::drawQuads(ct, state, &c.quad, 1, clip, simd);
-            EXPECT_EQ(clippedTogether.pixels, clippedApart.pixels) << c.name << ", clipped, " << raster::simdName(simd);
+            // Whole, and inside a clip whose right edge cuts a group of eight, as a band of the renderer does.
+            for (const raster::Rect clip : {raster::Rect{0, 0, 120, 70}, raster::Rect{3, 4, 37, 41}}) {
+                Image apart = background, asList = background, asQuad = background;
+                auto a = apart.target(), l = asList.target(), q = asQuad.target();
+                raster::drawTriangles(a, state, &halves[0], 1, clip, simd);
+                raster::drawTriangles(a, state, &halves[1], 1, clip, simd);
+                raster::drawTriangles(l, state, halves, 2, clip, simd);
+                raster::drawQuads(q, state, &c.quad, 1, clip, simd);
+                const std::string where = std::string(c.name) + (clip.x0 ? ", clipped, " : ", ") + raster::simdName(simd);
+                if (clip.x0 == 0) {
+                    EXPECT_NE(apart.pixels, background.pixels) << where << ": nothing drawn";
+                }
+                EXPECT_EQ(asList.pixels, apart.pixels) << where << ", as a list of triangles";
+                EXPECT_EQ(asQuad.pixels, apart.pixels) << where << ", as a quad";
+            }
         }
     }
 }
