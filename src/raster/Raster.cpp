@@ -25,6 +25,11 @@ bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 // Spans handed to a kernel at a time: a 64-row triangle in one call, and a small stack buffer.
 constexpr int kSpanCapacity = 64;
 
+// A quad's two triangles are drawn together only where they span this many columns or fewer: there a row is a
+// group of eight pixels or two, and the group saved at the diagonal is much of it. On larger quads choosing
+// each lane's planes and a loop on each side of the diagonal cost about what the group saves.
+constexpr int kPairColumns = 12;
+
 }  // namespace
 
 bool simdAvailable(Simd simd) {
@@ -157,14 +162,14 @@ public:
         if (triangle_[0].setUp(v[0], v[1], v[2], clip_)) draw(triangle_[0]);
     }
 
-    // Two triangles, one after the other: where a kernel draws both at once, row by row (for a quad's two, or
-    // any two that share an edge, each row's two spans then meet).
+    // Two triangles, one after the other: where a kernel draws both at once and they are small, row by row
+    // (for a quad's two, or any two that share an edge, each row's two spans then meet).
     void drawTwo(const FloatVertex& a0, const FloatVertex& a1, const FloatVertex& a2, const FloatVertex& b0,
                  const FloatVertex& b1, const FloatVertex& b2) {
         const bool first = triangle_[0].setUp(a0, a1, a2, clip_);
         const bool second = triangle_[1].setUp(b0, b1, b2, clip_);
-        if (first && second && pair_ && filter(triangle_[0]) == Filter::Linear &&
-            filter(triangle_[1]) == Filter::Linear) {
+        if (first && second && pair_ && columns(triangle_[0], triangle_[1]) <= kPairColumns &&
+            filter(triangle_[0]) == Filter::Linear && filter(triangle_[1]) == Filter::Linear) {
             drawPair();
             return;
         }
@@ -173,6 +178,10 @@ public:
     }
 
 private:
+    static int columns(const Triangle& a, const Triangle& b) {
+        return std::max(a.endColumn(), b.endColumn()) - std::min(a.firstColumn(), b.firstColumn());
+    }
+
     Filter filter(Triangle& t) const {
         if (state_.minFilter == state_.magFilter) return state_.minFilter;
         return t.minified(shading_.width, shading_.height) ? state_.minFilter : state_.magFilter;

@@ -48,6 +48,9 @@ public:
     // Rows the triangle may cover inside the clip, [firstRow, endRow).
     int firstRow() const { return firstRow_; }
     int endRow() const { return endRow_; }
+    // Columns it may cover inside the clip, [firstColumn, endColumn).
+    int firstColumn() const { return clipX0_; }
+    int endColumn() const { return clipX1_; }
     // Fills up to `capacity` spans for rows from `*row` on, below `rowLimit` (and endRow()), clipped; returns
     // how many, and moves `*row` past the rows done. Call again while `*row` is below both.
     int spans(int* row, int rowLimit, Span* out, int capacity);

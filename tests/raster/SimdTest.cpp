@@ -172,9 +172,9 @@ TEST(Simd, UprightPassesMatchThePortablePath) {
 
 }  // namespace
 
-// A brush stamp's two triangles (and any two triangles in a row of a list) are drawn row by row together where
-// a row's two spans meet, one group of eight pixels across the seam taking each pixel's planes from its own
-// triangle. Quads whose triangles do not meet on a row (folded over themselves, so that the second overlaps
+// A small brush stamp's two triangles (and any two small triangles in a row of a list) are drawn row by row
+// together where a row's two spans meet, one group of eight pixels across the seam taking each pixel's planes
+// from its own triangle; larger ones triangle by triangle. Quads whose triangles do not meet on a row (folded over themselves, so that the second overlaps
 // the first) must still come out as the two triangles drawn one after the other.
 TEST(Simd, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
     const Image background = raster_testing::noise(120, 70, 5);
@@ -216,6 +216,15 @@ TEST(Simd, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
         {"thin sliver", quad({{5, 30}, {110, 31}, {5, 31.5f}, {110, 32.7f}}, other, same)},
         {"across the right and lower edges", raster_testing::stamp(112.7f, 64.2f, 30, 2.1f, other)},
         {"across the left and upper edges", quad({{-9, -7}, {25, -2}, {-14, 20}, {21, 26}}, same, other)},
+        // Small ones, a row a group of eight or two: these are the ones drawn both triangles at once.
+        {"small, turned, corners alike", raster_testing::stamp(40.3f, 30.6f, 7, 0.4f, same)},
+        {"small, each corner its own colour", quad({{20, 8}, {26.5f, 9.5f}, {19, 14}, {25.2f, 15.7f}}, other, 0x20FFFF00u)},
+        {"small, the diagonal near its right side", quad({{20, 30}, {31.5f, 30.5f}, {28.5f, 36}, {31.8f, 37}}, other, same)},
+        {"small, the diagonal near its left side", quad({{20, 30}, {23, 30.5f}, {20.2f, 37}, {31.8f, 36.5f}}, same, other)},
+        {"small, folded", quad({{10, 10}, {18, 10.5f}, {10.5f, 18}, {13.2f, 13.6f}}, same, other)},
+        {"small, across the clip's right edge", raster_testing::stamp(36.4f, 20.3f, 7, 1.1f, other)},
+        {"small, across the right edge", raster_testing::stamp(118.2f, 40.5f, 7, 0.7f, other)},
+        {"small, across the left and upper edges", raster_testing::stamp(1.5f, 1.2f, 7, 2.0f, same)},
     };
     for (const Case& c : cases) {
         raster::FloatTriangle halves[2];
