@@ -489,6 +489,13 @@ struct FlatBrushColor {
 
     FlatBrushColor(const Consts& k, __m256i color)
         : color16(_mm256_unpacklo_epi8(color, k.zero)), opaque(_mm256_or_si256(color, k.alphaMask)) {}
+    // The texture's one colour shaded with the diffuse `d`, the same at every pixel.
+    template <ColorOp Op>
+    static FlatBrushColor shaded(const Consts& k, const Shading& sh, const __m256 d[4], bool arg1Texture,
+                                 bool arg2Texture) {
+        const __m256i c = shadeColor<Op>(k, _mm256_set1_epi32(static_cast<int>(sh.color)), d, arg1Texture, arg2Texture);
+        return FlatBrushColor(k, _mm256_and_si256(c, _mm256_set1_epi32(0x00FFFFFF)));
+    }
     // Only for two triangles of the one colour (a quad's with four corners alike): this colour throughout.
     RASTER_INLINE FlatBrushColor mixedWith(const FlatBrushColor&, __m256) const { return *this; }
     RASTER_INLINE __m256i opaqueAt(const Consts&, __m256, __m256) const { return opaque; }
@@ -704,9 +711,8 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
     if constexpr (S == Linear && B == BlendKind::SrcAlpha && Op != ColorOp::Disable) {
         if (sh.footprints && sh.potU && sh.potV && (arg1Texture || arg2Texture)) {
             if (flat) {
-                const __m256i color = shadeColor<Op>(k, _mm256_set1_epi32(static_cast<int>(sh.color)), flatDiffuse,
-                                                     arg1Texture, arg2Texture);
-                brushSpans(k, sh, p, spans, count, FlatBrushColor(k, _mm256_and_si256(color, rgbMask)));
+                brushSpans(k, sh, p, spans, count,
+                           FlatBrushColor::shaded<Op>(k, sh, flatDiffuse, arg1Texture, arg2Texture));
                 return;
             }
             // Corners of their own colours: only for the painting's state, whose arguments are fixed (the
@@ -814,9 +820,7 @@ void shadePairs(const Shading& sh, const Planes* planes, const PairSpan* spans, 
                    planes[0].color[c].a0 == planes[1].color[c].a0;
     if (oneColor) {
         const __m256 diffuse[4] = {p[0].color[0].a0, p[0].color[1].a0, p[0].color[2].a0, p[0].color[3].a0};
-        const __m256i shaded = shadeColor<Op>(k, _mm256_set1_epi32(static_cast<int>(sh.color)), diffuse,
-                                              (Args & 1) != 0, (Args & 2) != 0);
-        const FlatBrushColor color(k, _mm256_and_si256(shaded, _mm256_set1_epi32(0x00FFFFFF)));
+        const FlatBrushColor color = FlatBrushColor::shaded<Op>(k, sh, diffuse, (Args & 1) != 0, (Args & 2) != 0);
         const FlatBrushColor colors[2] = {color, color};
         brushPairs(k, sh, sampler, colors, spans, count);
         return;

@@ -217,10 +217,10 @@ private:
                     pairs_[n++] = PairSpan{a->y, a->x0, a->x1, a->x1, 0}, ++i;
                 } else if (b && (!a || b->y < a->y)) {
                     pairs_[n++] = PairSpan{b->y, b->x0, b->x1, b->x1, 1}, ++j;
-                } else if (a->x1 == b->x0 || b->x1 == a->x0) {
-                    pairs_[n++] = a->x1 == b->x0 ? PairSpan{a->y, a->x0, a->x1, b->x1, 0}
-                                                 : PairSpan{a->y, b->x0, b->x1, a->x1, 1};
-                    ++i, ++j;
+                } else if (a->x1 == b->x0) {
+                    pairs_[n++] = PairSpan{a->y, a->x0, a->x1, b->x1, 0}, ++i, ++j;
+                } else if (b->x1 == a->x0) {
+                    pairs_[n++] = PairSpan{a->y, b->x0, b->x1, a->x1, 1}, ++i, ++j;
                 } else {
                     pairs_[n++] = PairSpan{a->y, a->x0, a->x1, a->x1, 0}, ++i;
                     pairs_[n++] = PairSpan{b->y, b->x0, b->x1, b->x1, 1}, ++j;
