@@ -543,12 +543,11 @@ struct VaryingBrushColor {
 // (`Color`: one of the two above), blended by the texel's alpha. The same pixels as the general loop, with the
 // work that does not vary taken out: the texture's colour is known, pixels of alpha 0 are left alone before
 // any colour is worked out, and those of alpha 255 take the shaded colour as it is (x * 255 / 255 is x, and
-// the target's share, x * 0 / 255, is 0). Here: one row's groups of eight pixels from `from` on, before `to`, of
-// a span ending at `end`.
+// the target's share, x * 0 / 255, is 0). Here: one row's groups of eight pixels from `from` on, before `to`
+// (from < to), of a span ending at `end`.
 template <class Color>
 RASTER_INLINE void brushGroups(const Consts& k, const BrushSampler& sampler, const Color& color, std::uint32_t* row,
                                __m256 fy, int from, int to, int end, int targetWidth) {
-    if (from >= to) return;
     __m256 fxNext = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(from), k.lanes));
     __m256i next = sampler.alphas(k, fxNext, fy);
     for (int x = from; x < to; x += 8) {
@@ -606,7 +605,8 @@ void brushPairs(const Consts& k, const Shading& sh, const BrushSampler sampler[2
         }
         // The group the seam falls in, or the seam itself where it falls between groups.
         const int seam = span.x0 + ((span.split - span.x0) & ~7);
-        brushGroups(k, sampler[left], color[left], row, fy, span.x0, seam, span.x1, sh.targetWidth);
+        if (span.x0 < seam)
+            brushGroups(k, sampler[left], color[left], row, fy, span.x0, seam, span.x1, sh.targetWidth);
         int rest = seam;
         if (seam < span.split) {
             const __m256 mask =
@@ -615,7 +615,8 @@ void brushPairs(const Consts& k, const Shading& sh, const BrushSampler sampler[2
                         row, fy, seam, seam + 8, span.x1, sh.targetWidth);
             rest = seam + 8;
         }
-        brushGroups(k, sampler[right], color[right], row, fy, rest, span.x1, span.x1, sh.targetWidth);
+        if (rest < span.x1)
+            brushGroups(k, sampler[right], color[right], row, fy, rest, span.x1, span.x1, sh.targetWidth);
     }
 }
 
