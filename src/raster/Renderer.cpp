@@ -20,7 +20,11 @@ constexpr std::uint64_t kJobs = 1024;             // queued jobs at most
 constexpr std::uint64_t kRingBytes = 3u << 20;    // queued quads and triangles at most (about 39,000 quads)
 constexpr std::size_t kChunkBytes = kRingBytes / 8;  // a long draw is queued in pieces, so workers start early
 constexpr std::uint64_t kStop = ~std::uint64_t{0};
-constexpr int kIdleRounds = 200;  // rounds over the bands with nothing to draw before a thread sleeps
+// Rounds over the bands with nothing to draw before a thread sleeps (about 0.4 ms on 16 bands here). A thread
+// that sleeps costs the queuing thread a wake-up, a system call, at its next hand-over: the thread queuing
+// small stamps hands over every few tens of microseconds, with longer gaps while it draws itself, and workers
+// that slept through those gaps (at 200 rounds, 75 us) left 21.6-pixel stamps 15 % slower on 8 threads.
+constexpr int kIdleRounds = 1000;
 constexpr int kMinBandRows = 16;
 // Queued jobs are handed to the workers once this many are waiting or their primitives reach this size: every
 // hand-over writes lines that all the threads read, which costs as much as queuing a small job.
