@@ -691,6 +691,15 @@ RASTER_INLINE __m256i cachedTexels(const Consts& k, const Shading& s, const Plan
     return _mm256_permute4x64_epi64(mixed, 0xD8);  // pixels (0, 1, 4, 5 | 2, 3, 6, 7) back in order
 }
 
+// A one-colour texture whose sides are powers of two, wrapped (a brush): the brush loops can sample it.
+bool brushTexture(const Shading& s) { return s.footprints && s.potU && s.potV; }
+
+// The painting's state: the diffuse over the texture by the diffuse's alpha, blended by the source's alpha.
+bool paintingState(const Shading& s) {
+    return s.op == ColorOp::BlendDiffuseAlpha && s.arg1 == ColorArg::Diffuse && s.arg2 == ColorArg::Texture &&
+           s.blend && s.src == BlendFactor::SrcAlpha && s.dest == BlendFactor::InvSrcAlpha;
+}
+
 // Args: which arguments are the texture (bit 0: the first, bit 1: the second), fixed for the states the player
 // draws most, or -1: read from the shading.
 template <Sampling S, ColorOp Op, BlendKind B, int Args = -1>
@@ -710,7 +719,7 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
     const bool reuse = flat && S != White && Op != ColorOp::Disable && (arg1Texture || arg2Texture);
     const __m256i rgbMask = _mm256_set1_epi32(0x00FFFFFF);
     if constexpr (S == Linear && B == BlendKind::SrcAlpha && Op != ColorOp::Disable) {
-        if (sh.footprints && sh.potU && sh.potV && (arg1Texture || arg2Texture)) {
+        if (brushTexture(sh) && (arg1Texture || arg2Texture)) {
             if (flat) {
                 brushSpans(k, sh, p, spans, count,
                            FlatBrushColor::shaded<Op>(k, sh, flatDiffuse, arg1Texture, arg2Texture));
@@ -836,11 +845,9 @@ SpanKernel favourite(const Shading& s) {
     // The painting, compositing, paper and present states, with their arguments built in.
     if (S != Linear) return nullptr;
     const bool blendOff = !s.blend;
-    const bool srcAlpha = s.blend && s.src == BlendFactor::SrcAlpha && s.dest == BlendFactor::InvSrcAlpha;
     const bool srcColor = s.blend && s.src == BlendFactor::SrcColor && s.dest == BlendFactor::InvSrcColor;
     const int args = (s.arg1 == ColorArg::Texture ? 1 : 0) | (s.arg2 == ColorArg::Texture ? 2 : 0);
-    if (s.op == ColorOp::BlendDiffuseAlpha && args == 2 && srcAlpha)
-        return shadeSpans<Linear, ColorOp::BlendDiffuseAlpha, BlendKind::SrcAlpha, 2>;
+    if (paintingState(s)) return shadeSpans<Linear, ColorOp::BlendDiffuseAlpha, BlendKind::SrcAlpha, 2>;
     if (s.op == ColorOp::Modulate && args == 1 && srcColor) return shadeSpans<Linear, ColorOp::Modulate, BlendKind::SrcColor, 1>;
     if (s.op == ColorOp::Modulate && args == 1 && blendOff) return shadeSpans<Linear, ColorOp::Modulate, BlendKind::Off, 1>;
     if (s.op == ColorOp::SelectArg1 && (args & 1) && blendOff) return shadeSpans<Linear, ColorOp::SelectArg1, BlendKind::Off, 1>;
@@ -877,12 +884,8 @@ SpanKernel avx2Kernel(const Shading& shading, Filter filter) {
 }
 
 PairKernel avx2PairKernel(const Shading& s) {
-    const bool brush = s.textured && s.footprints && s.potU && s.potV;
-    const bool srcAlpha = s.blend && s.src == BlendFactor::SrcAlpha && s.dest == BlendFactor::InvSrcAlpha;
-    if (brush && srcAlpha && s.op == ColorOp::BlendDiffuseAlpha && s.arg1 == ColorArg::Diffuse &&
-        s.arg2 == ColorArg::Texture)
-        return shadePairs<ColorOp::BlendDiffuseAlpha, 2>;
-    return nullptr;
+    // Where the painting's loop for single triangles takes the brush loops (shadeSpans), and only there.
+    return s.textured && brushTexture(s) && paintingState(s) ? shadePairs<ColorOp::BlendDiffuseAlpha, 2> : nullptr;
 }
 
 }  // namespace raster::detail

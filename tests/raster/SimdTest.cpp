@@ -174,8 +174,9 @@ TEST(Simd, UprightPassesMatchThePortablePath) {
 
 // A small brush stamp's two triangles (and any two small triangles in a row of a list) are drawn row by row
 // together where a row's two spans meet, one group of eight pixels across the seam taking each pixel's planes
-// from its own triangle; larger ones triangle by triangle. Quads whose triangles do not meet on a row (folded over themselves, so that the second overlaps
-// the first) must still come out as the two triangles drawn one after the other.
+// from its own triangle; larger ones triangle by triangle. Quads whose triangles do not meet on a row (folded
+// over themselves, so that the second overlaps the first) must still come out as the two triangles drawn one
+// after the other.
 TEST(Simd, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
     const Image background = raster_testing::noise(120, 70, 5);
     Image brush = raster_testing::roundBrush(32);
