@@ -498,6 +498,7 @@ struct FlatBrushColor {
     }
     // Only for two triangles of the one colour (a quad's with four corners alike): this colour throughout.
     RASTER_INLINE FlatBrushColor mixedWith(const FlatBrushColor&, __m256) const { return *this; }
+    RASTER_INLINE const FlatBrushColor& row(const Consts&, __m256) const { return *this; }  // the same on every row
     RASTER_INLINE __m256i opaqueAt(const Consts&, __m256, __m256) const { return opaque; }
     RASTER_INLINE __m256i blendAt(const Consts& k, __m256, __m256, __m256i alpha, __m256i target) const {
         const AlphaFactors f = spreadAlpha(k, alpha);
@@ -506,9 +507,9 @@ struct FlatBrushColor {
     }
 };
 
-// A brush stamp's source colour where each corner has a colour of its own (the painting's jittered stamps): the
-// diffuse is interpolated and shaded for every eight pixels, against the texture's one colour (`tf`, as floats
-// once for all). `Args` as for shadeSpans, fixed.
+// A brush stamp's source colour where its corners differ in alpha (those that differ in colour alone, the
+// painting's jittered stamps, are LevelBrushColor's): the diffuse is interpolated and shaded for every eight
+// pixels, against the texture's one colour (`tf`, as floats once for all). `Args` as for shadeSpans, fixed.
 template <ColorOp Op, int Args>
 struct VaryingBrushColor {
     PlaneV diffuse[4];
@@ -518,6 +519,7 @@ struct VaryingBrushColor {
         : diffuse{p.color[0], p.color[1], p.color[2], p.color[3]} {
         texelChannels(k, _mm256_set1_epi32(static_cast<int>(sh.color)), tf);
     }
+    RASTER_INLINE const VaryingBrushColor& row(const Consts&, __m256) const { return *this; }
     // This colour's planes in the lanes set in `mask`, `other`'s in the rest.
     RASTER_INLINE VaryingBrushColor mixedWith(const VaryingBrushColor& other, __m256 mask) const {
         VaryingBrushColor mixed = *this;
@@ -539,15 +541,56 @@ struct VaryingBrushColor {
     }
 };
 
+// A brush stamp's source colour where its corners have colours of their own but one alpha: three planes in
+// levels (see levelPlanes), eight pixels' levels two fused multiply-adds a channel.
+struct LevelBrushColor {
+    PlaneV level[3];
+
+    explicit LevelBrushColor(const Plane levels[3])
+        : level{broadcast(levels[0]), broadcast(levels[1]), broadcast(levels[2])} {}
+    RASTER_INLINE LevelBrushColor mixedWith(const LevelBrushColor& other, __m256 mask) const {
+        LevelBrushColor mixed = *this;
+        for (int c = 0; c < 3; ++c) mixed.level[c] = select(mask, level[c], other.level[c]);
+        return mixed;
+    }
+
+    // One row's colour: fma(dadx, x, fma(dady, y, a0)) rounded, as the portable levelAt, the inner term
+    // worked out once; saturated by packChannels.
+    struct Row {
+        __m256 base[3], dadx[3];
+
+        RASTER_INLINE __m256i shaded(const Consts& k, __m256 fx, __m256i alpha) const {
+            __m256i c[3];
+            for (int i = 0; i < 3; ++i) c[i] = _mm256_cvtps_epi32(_mm256_fmadd_ps(dadx[i], fx, base[i]));
+            return packChannels(k, c[0], c[1], c[2], alpha);
+        }
+        RASTER_INLINE __m256i opaqueAt(const Consts& k, __m256 fx, __m256) const { return shaded(k, fx, k.byteMask); }
+        RASTER_INLINE __m256i blendAt(const Consts& k, __m256 fx, __m256, __m256i alpha, __m256i target) const {
+            const __m256i source = shaded(k, fx, alpha);
+            return blendByAlpha(k, _mm256_unpacklo_epi8(source, k.zero), _mm256_unpackhi_epi8(source, k.zero),
+                                spreadAlpha(k, alpha), target);
+        }
+    };
+    RASTER_INLINE Row row(const Consts&, __m256 fy) const {
+        Row r;
+        for (int i = 0; i < 3; ++i) {
+            r.base[i] = _mm256_fmadd_ps(level[i].dady, fy, level[i].a0);
+            r.dadx[i] = level[i].dadx;
+        }
+        return r;
+    }
+};
+
 // A brush stamp: a one-colour texture sampled bilinearly (Shading::footprints), shaded with the diffuse
-// (`Color`: one of the two above), blended by the texel's alpha. The same pixels as the general loop, with the
-// work that does not vary taken out: the texture's colour is known, pixels of alpha 0 are left alone before
-// any colour is worked out, and those of alpha 255 take the shaded colour as it is (x * 255 / 255 is x, and
-// the target's share, x * 0 / 255, is 0). Here: one row's groups of eight pixels from `from` on, before `to`
-// (from < to), of a span ending at `end`.
+// (`Color`: one of the three above; its `row` is what it needs of a row, worked out once), blended by the
+// texel's alpha. The same pixels as the portable loop, with the work that does not vary taken out: the
+// texture's colour is known, pixels of alpha 0 are left alone before any colour is worked out, and those of
+// alpha 255 take the shaded colour as it is (x * 255 / 255 is x, and the target's share, x * 0 / 255, is 0).
+// Here: one row's groups of eight pixels from `from` on, before `to` (from < to), of a span ending at `end`.
 template <class Color>
 RASTER_INLINE void brushGroups(const Consts& k, const BrushSampler& sampler, const Color& color, std::uint32_t* row,
                                __m256 fy, int from, int to, int end, int targetWidth) {
+    const auto& rowColor = color.row(k, fy);
     __m256 fxNext = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(from), k.lanes));
     __m256i next = sampler.alphas(k, fxNext, fy);
     for (int x = from; x < to; x += 8) {
@@ -560,19 +603,19 @@ RASTER_INLINE void brushGroups(const Consts& k, const BrushSampler& sampler, con
         __m256i* target = reinterpret_cast<__m256i*>(row + x);
         if (n >= 8) {
             const __m256i out = _mm256_testc_si256(alpha, k.byteMask)
-                                    ? color.opaqueAt(k, fx, fy)
-                                    : color.blendAt(k, fx, fy, alpha, _mm256_loadu_si256(target));
+                                    ? rowColor.opaqueAt(k, fx, fy)
+                                    : rowColor.blendAt(k, fx, fy, alpha, _mm256_loadu_si256(target));
             _mm256_storeu_si256(target, out);
             continue;
         }
         const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), k.lanes);
         if (x + 8 <= targetWidth) {
             const __m256i old = _mm256_loadu_si256(target);
-            _mm256_storeu_si256(target, _mm256_blendv_epi8(old, color.blendAt(k, fx, fy, alpha, old), mask));
+            _mm256_storeu_si256(target, _mm256_blendv_epi8(old, rowColor.blendAt(k, fx, fy, alpha, old), mask));
         } else {
             int* words = reinterpret_cast<int*>(target);
             const __m256i old = _mm256_maskload_epi32(words, mask);
-            _mm256_maskstore_epi32(words, mask, color.blendAt(k, fx, fy, alpha, old));
+            _mm256_maskstore_epi32(words, mask, rowColor.blendAt(k, fx, fy, alpha, old));
         }
     }
 }
@@ -617,6 +660,27 @@ void brushPairs(const Consts& k, const Shading& sh, const BrushSampler sampler[2
         }
         if (rest < span.x1)
             brushGroups(k, sampler[right], color[right], row, fy, rest, span.x1, span.x1, sh.targetWidth);
+    }
+}
+
+// The same rows where the two triangles' colours are worked out differently (one has corners of one alpha and
+// levelled colours, the other not): each triangle's part of a row on its own, no group shared across the seam.
+template <class First, class Second>
+void brushPairsApart(const Consts& k, const Shading& sh, const BrushSampler sampler[2], const First& first,
+                     const Second& second, const PairSpan* spans, int count) {
+    for (int i = 0; i < count; ++i) {
+        const PairSpan span = spans[i];
+        std::uint32_t* row = sh.target + span.y * static_cast<std::ptrdiff_t>(sh.stride);
+        const __m256 fy = _mm256_set1_ps(static_cast<float>(span.y));
+        const auto part = [&](int t, int from, int to) {
+            if (from >= to) return;
+            if (t == 0)
+                brushGroups(k, sampler[0], first, row, fy, from, to, to, sh.targetWidth);
+            else
+                brushGroups(k, sampler[1], second, row, fy, from, to, to, sh.targetWidth);
+        };
+        part(span.left, span.x0, span.split);
+        part(1 - span.left, span.split, span.x1);
     }
 }
 
@@ -691,15 +755,6 @@ RASTER_INLINE __m256i cachedTexels(const Consts& k, const Shading& s, const Plan
     return _mm256_permute4x64_epi64(mixed, 0xD8);  // pixels (0, 1, 4, 5 | 2, 3, 6, 7) back in order
 }
 
-// A one-colour texture whose sides are powers of two, wrapped (a brush): the brush loops can sample it.
-bool brushTexture(const Shading& s) { return s.footprints && s.potU && s.potV; }
-
-// The painting's state: the diffuse over the texture by the diffuse's alpha, blended by the source's alpha.
-bool paintingState(const Shading& s) {
-    return s.op == ColorOp::BlendDiffuseAlpha && s.arg1 == ColorArg::Diffuse && s.arg2 == ColorArg::Texture &&
-           s.blend && s.src == BlendFactor::SrcAlpha && s.dest == BlendFactor::InvSrcAlpha;
-}
-
 // Args: which arguments are the texture (bit 0: the first, bit 1: the second), fixed for the states the player
 // draws most, or -1: read from the shading.
 template <Sampling S, ColorOp Op, BlendKind B, int Args = -1>
@@ -728,7 +783,11 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
             // Corners of their own colours: only for the painting's state, whose arguments are fixed (the
             // colour arithmetic would otherwise test them for every eight pixels).
             if constexpr (Args >= 0) {
-                brushSpans(k, sh, p, spans, count, VaryingBrushColor<Op, Args>(k, sh, p));
+                Plane levels[3];
+                if (levelPlanes(sh, planes, levels))
+                    brushSpans(k, sh, p, spans, count, LevelBrushColor(levels));
+                else
+                    brushSpans(k, sh, p, spans, count, VaryingBrushColor<Op, Args>(k, sh, p));
                 return;
             }
         }
@@ -835,9 +894,22 @@ void shadePairs(const Shading& sh, const Planes* planes, const PairSpan* spans, 
         brushPairs(k, sh, sampler, colors, spans, count);
         return;
     }
-    const VaryingBrushColor<Op, Args> colors[2] = {VaryingBrushColor<Op, Args>(k, sh, p[0]),
-                                                   VaryingBrushColor<Op, Args>(k, sh, p[1])};
-    brushPairs(k, sh, sampler, colors, spans, count);
+    Plane levels[2][3];
+    const bool leveled[2] = {levelPlanes(sh, planes[0], levels[0]), levelPlanes(sh, planes[1], levels[1])};
+    if (leveled[0] && leveled[1]) {
+        const LevelBrushColor colors[2] = {LevelBrushColor(levels[0]), LevelBrushColor(levels[1])};
+        brushPairs(k, sh, sampler, colors, spans, count);
+    } else if (leveled[0]) {
+        brushPairsApart(k, sh, sampler, LevelBrushColor(levels[0]), VaryingBrushColor<Op, Args>(k, sh, p[1]), spans,
+                        count);
+    } else if (leveled[1]) {
+        brushPairsApart(k, sh, sampler, VaryingBrushColor<Op, Args>(k, sh, p[0]), LevelBrushColor(levels[1]), spans,
+                        count);
+    } else {
+        const VaryingBrushColor<Op, Args> colors[2] = {VaryingBrushColor<Op, Args>(k, sh, p[0]),
+                                                       VaryingBrushColor<Op, Args>(k, sh, p[1])};
+        brushPairs(k, sh, sampler, colors, spans, count);
+    }
 }
 
 template <Sampling S>

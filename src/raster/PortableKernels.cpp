@@ -1,6 +1,6 @@
 // The pixel loops in plain C++, one pixel at a time: the reference that the AVX2 loops reproduce bit for bit.
-// Every rounding below is deliberate (it is the GL software rasteriser's); change one here and in
-// Avx2Kernels.cpp together.
+// Every rounding below is deliberate (it is the GL software rasteriser's, but for the jittered brush stamps'
+// colour: see levelPlanes); change one here and in Avx2Kernels.cpp together.
 
 #include <climits>
 #include <cmath>
@@ -166,6 +166,12 @@ inline std::uint32_t blendPixel(const Shading& sh, const int s[4], std::uint32_t
            static_cast<std::uint32_t>(out[2]) << 16 | static_cast<std::uint32_t>(out[3]) << 24;
 }
 
+// Pixel (x, y) of a plane in levels: fma(dadx, x, fma(dady, y, a0)), the row's term first so that a loop can
+// work it out once per row.
+inline int levelAt(const Plane& p, float x, float y) {
+    return clampI(roundToInt(std::fma(p.dadx, x, std::fma(p.dady, y, p.a0))), 0, 255);
+}
+
 enum class Sample { White, Point, Linear };
 
 // A plane at pixel (x, y): a0 + dadx x, then + dady y, each step fused (one rounding), as the GL rasteriser
@@ -174,6 +180,8 @@ inline float at(const Plane& p, float x, float y) { return std::fma(p.dady, y, s
 
 template <Sample S>
 void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count) {
+    Plane levels[3];
+    const bool leveled = S == Sample::Linear && levelPlanes(sh, p, levels);
     for (int i = 0; i < count; ++i) {
         const Span& span = spans[i];
         const float fy = static_cast<float>(span.y);
@@ -186,7 +194,12 @@ void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count
             if constexpr (S == Sample::Linear) sampleLinear(sh, at(p.u, fx, fy), at(p.v, fx, fy), t);
             if constexpr (S == Sample::Point) samplePoint(sh, at(p.u, fx, fy), at(p.v, fx, fy), t);
             int s[4];
-            shade(sh, t, d, s);
+            if (leveled) {
+                for (int c = 0; c < 3; ++c) s[c] = levelAt(levels[c], fx, fy);
+                s[3] = t[3];
+            } else {
+                shade(sh, t, d, s);
+            }
             row[x] = sh.blend ? blendPixel(sh, s, row[x])
                               : static_cast<std::uint32_t>(s[0]) | static_cast<std::uint32_t>(s[1]) << 8 |
                                     static_cast<std::uint32_t>(s[2]) << 16 | static_cast<std::uint32_t>(s[3]) << 24;
@@ -195,6 +208,36 @@ void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count
 }
 
 }  // namespace
+
+bool brushTexture(const Shading& s) { return s.footprints && s.potU && s.potV; }
+
+bool paintingState(const Shading& s) {
+    return s.op == ColorOp::BlendDiffuseAlpha && s.arg1 == ColorArg::Diffuse && s.arg2 == ColorArg::Texture &&
+           s.blend && s.src == BlendFactor::SrcAlpha && s.dest == BlendFactor::InvSrcAlpha;
+}
+
+bool levelPlanes(const Shading& s, const Planes& p, Plane levels[3]) {
+    const auto flat = [](const Plane& q) { return q.dadx == 0.0f && q.dady == 0.0f; };
+    if (!s.textured || !brushTexture(s) || !paintingState(s) || !flat(p.color[3]) ||
+        (flat(p.color[0]) && flat(p.color[1]) && flat(p.color[2])))
+        return false;
+    // In double, from the diffuse's planes: t + a (d - t) scaled to levels, plane by plane. Planes too steep
+    // for a float (or not finite) keep the shading pixel by pixel.
+    const double a = p.color[3].a0;
+    double out[3][3];
+    for (int c = 0; c < 3; ++c) {
+        const double t = static_cast<double>(static_cast<float>(channel(s.color, c)) * kInv255);
+        const Plane& d = p.color[c];
+        out[c][0] = 255.0 * (t + a * (static_cast<double>(d.a0) - t));
+        out[c][1] = 255.0 * a * d.dadx;
+        out[c][2] = 255.0 * a * d.dady;
+        for (double v : out[c])
+            if (!(std::fabs(v) < 1e30)) return false;
+    }
+    for (int c = 0; c < 3; ++c)
+        levels[c] = Plane{static_cast<float>(out[c][0]), static_cast<float>(out[c][1]), static_cast<float>(out[c][2])};
+    return true;
+}
 
 SpanKernel portableKernel(const Shading& shading, Filter filter) {
     if (!shading.textured) return shadeSpans<Sample::White>;

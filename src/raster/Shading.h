@@ -41,6 +41,20 @@ struct Shading {
 
 Shading resolve(const Target& target, const DrawState& state);
 
+// A one-colour texture whose sides are powers of two, wrapped (a brush): the AVX2 brush loops can sample it.
+bool brushTexture(const Shading& s);
+// The painting's state: the diffuse over the texture by the diffuse's alpha, blended by the source's alpha.
+bool paintingState(const Shading& s);
+
+// A brush stamp painted with corners of their own colours but one alpha (the painting's jittered stamps): the
+// shaded colour, t + a (d - t) for the texture's one colour t and the diffuse d of alpha a, is then affine over
+// the triangle, and both kinds of loops interpolate it as three planes in levels (blue, green, red; a pixel's
+// level is its plane's value at it, rounded to nearest even and saturated), in place of interpolating the
+// diffuse and shading it pixel by pixel. The two agree to a small fraction of a level: a pixel may come out one
+// level off where the shading lands on a half. False (`levels` untouched) for every other triangle, flat ones
+// included, which keep the shading pixel by pixel. Linear sampling only.
+bool levelPlanes(const Shading& s, const Planes& planes, Plane levels[3]);
+
 // Shades `count` spans of one triangle with the given filter.
 using SpanKernel = void (*)(const Shading&, const Planes&, const Span*, int count);
 

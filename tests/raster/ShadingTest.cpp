@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "RasterTesting.h"
 
 namespace {
@@ -165,6 +168,70 @@ TEST(Interpolation, ColoursFollowEachTriangleNotTheQuad) {
     EXPECT_GE(raster_testing::red(target.at(0, 0)), 247);
     EXPECT_GE(raster_testing::red(target.at(63, 63)), 247);
     EXPECT_NEAR(raster_testing::red(target.at(16, 16)), 128, 8);  // halfway from the red corner to the diagonal
+}
+
+// A jittered brush stamp (corners of their own colours, one alpha) is shaded from planes of its shaded colour,
+// not from the diffuse pixel by pixel: the two agree within a level. The same triangles with the alpha of one
+// corner a hair apart are shaded pixel by pixel. Stamps of every size and turn, each in its own cell (over one
+// another, a level apart at the source may grow by one at each blend).
+TEST(Interpolation, JitteredStampsAreShadedWithinALevelOfPixelByPixel) {
+    Image brush = raster_testing::roundBrush(32);
+    for (std::uint32_t& p : brush.pixels) p = std::min(255u, 2 * (p >> 24)) << 24 | 0xFAF6EEu;
+    std::vector<std::uint32_t> footprints(brush.pixels.size());
+    raster::DrawState state;
+    state.texture = brush.texture();
+    ASSERT_TRUE(raster::describeOneColor(state.texture, footprints.data(), &state.texture.color));
+    state.texture.footprints = footprints.data();
+    state.colorOp = raster::ColorOp::BlendDiffuseAlpha;  // the painting's state
+    state.arg1 = raster::ColorArg::Diffuse;
+    state.arg2 = raster::ColorArg::Texture;
+    state.blend = true;
+    state.srcBlend = raster::BlendFactor::SrcAlpha;
+    state.destBlend = raster::BlendFactor::InvSrcAlpha;
+
+    constexpr int kCell = 40, kColumns = 8, kRows = 5;
+    raster_testing::Random random(11);
+    std::vector<raster::FloatTriangle> levelled, apart;
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        const float size = 2 + random.unit() * (kCell - 12);
+        raster::Quad q = raster_testing::stamp((i % kColumns + 0.5f) * kCell, (i / kColumns + 0.5f) * kCell, size,
+                                               random.unit() * 7, 0);
+        // Channels jittered by up to 48 levels about a colour of their own; the last stamps near black and
+        // white, where the levels saturate.
+        const std::uint32_t base = i >= 36 ? (i % 2 ? 0x00FCFBFAu : 0x00030201u) : random.word() & 0x00C0C0C0u;
+        const std::uint32_t alpha = (random.word() | 0x10u) & 0xFFu;
+        for (auto& c : q.corner) {
+            std::uint32_t color = alpha << 24;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int jittered = static_cast<int>((base >> shift) & 0xFFu) + static_cast<int>(random.next() % 97) - 48;
+                color |= static_cast<std::uint32_t>(std::clamp(jittered, 0, 255)) << shift;
+            }
+            c.color = color;
+        }
+        raster::FloatTriangle halves[2];
+        raster::quadTriangles(q, halves);
+        levelled.insert(levelled.end(), halves, halves + 2);
+        halves[0].corner[0].color[3] = std::nextafter(halves[0].corner[0].color[3], 2.0f);
+        halves[1].corner[2].color[3] = std::nextafter(halves[1].corner[2].color[3], 2.0f);
+        apart.insert(apart.end(), halves, halves + 2);
+    }
+    const Image background = raster_testing::noise(kCell * kColumns, kCell * kRows, 3);
+    for (const raster::Simd simd : {raster::Simd::Portable, raster::Simd::Avx2}) {
+        if (!raster::simdAvailable(simd)) continue;
+        Image a = background, b = background;
+        auto ta = a.target(), tb = b.target();
+        raster::drawTriangles(ta, state, levelled.data(), levelled.size(), simd);
+        raster::drawTriangles(tb, state, apart.data(), apart.size(), simd);
+        int largest = 0, changed = 0;
+        for (std::size_t p = 0; p < a.pixels.size(); ++p) {
+            changed += a.pixels[p] != background.pixels[p];
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(raster_testing::channel(a.pixels[p], shift) -
+                                                     raster_testing::channel(b.pixels[p], shift)));
+        }
+        EXPECT_GT(changed, 5000) << raster::simdName(simd) << ": the stamps were drawn";
+        EXPECT_LE(largest, 1) << raster::simdName(simd);
+    }
 }
 
 }  // namespace

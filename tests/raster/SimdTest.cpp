@@ -78,17 +78,20 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
                         state.addressV = sampling == 2 ? raster::Address::Clamp : raster::Address::Wrap;
                         std::vector<raster::Quad> quads;
                         raster_testing::Random random(static_cast<std::uint32_t>(states));
-                        for (int i = 0; i < 12; ++i) {
+                        for (int i = 0; i < 16; ++i) {
                             // Every third quad upright (its texel rows the same along a pixel row).
                             const float angle = random.unit() * 7;
                             raster::Quad q = raster_testing::stamp(random.unit() * 97, random.unit() * 61,
                                                                    1 + random.unit() * 50, i % 3 ? angle : 0.0f,
                                                                    random.word());
-                            // Every other quad has one colour (a stamp's; every fourth opaque white, which
-                            // leaves a modulated texture as it is), the rest one per corner.
+                            // Of the first twelve, every other quad has one colour (a stamp's; every fourth
+                            // opaque white, which leaves a modulated texture as it is), the rest one per corner;
+                            // the last four one per corner but one alpha to all (a jittered stamp's).
                             const std::uint32_t color = i % 4 ? random.word() : 0xFFFFFFFFu;
                             for (auto& c : q.corner) {
-                                c.color = i % 2 ? random.word() : color;
+                                c.color = i >= 12  ? (color & 0xFF000000u) | (random.word() & 0x00FFFFFFu)
+                                          : i % 2 ? random.word()
+                                                  : color;
                                 c.u = c.u * 3 - 1;  // beyond 0..1: wrapping and clamping both matter
                                 c.v = c.v * 2 - 0.5f;
                             }
@@ -203,6 +206,7 @@ TEST(Simd, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
         return q;
     };
     const std::uint32_t same = 0xC0406080u, other = 0x80F02010u;
+    const std::uint32_t jitter0 = 0xC0F02010u, jitter3 = 0xC020FFA0u;  // the alpha of `same`
     struct Case {
         const char* name;
         raster::Quad quad;
@@ -214,6 +218,8 @@ TEST(Simd, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
         {"folded: the second triangle over the first", quad({{10, 10}, {60, 12}, {12, 60}, {30.5f, 29}}, same, other)},
         {"crossed corners (a bow tie)", quad({{10, 10}, {60, 12}, {60.5f, 60}, {8, 55}}, same, same)},
         {"diagonal upright", quad({{30, 5}, {50, 5}, {30, 60}, {50, 60}}, same, other)},
+        {"jittered: each corner its own colour, one alpha", quad({{20, 8}, {70.5f, 20}, {9, 50}, {61, 62.5f}}, jitter0, jitter3)},
+        {"one triangle jittered, the other of one colour", quad({{20, 8}, {70.5f, 20}, {9, 50}, {61, 62.5f}}, jitter0, same)},
         {"thin sliver", quad({{5, 30}, {110, 31}, {5, 31.5f}, {110, 32.7f}}, other, same)},
         {"across the right and lower edges", raster_testing::stamp(112.7f, 64.2f, 30, 2.1f, other)},
         {"across the left and upper edges", quad({{-9, -7}, {25, -2}, {-14, 20}, {21, 26}}, same, other)},
@@ -222,6 +228,9 @@ TEST(Simd, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
         {"small, each corner its own colour", quad({{20, 8}, {26.5f, 9.5f}, {19, 14}, {25.2f, 15.7f}}, other, 0x20FFFF00u)},
         {"small, the diagonal near its right side", quad({{20, 30}, {31.5f, 30.5f}, {28.5f, 36}, {31.8f, 37}}, other, same)},
         {"small, the diagonal near its left side", quad({{20, 30}, {23, 30.5f}, {20.2f, 37}, {31.8f, 36.5f}}, same, other)},
+        {"small, jittered", quad({{20, 8}, {26.5f, 9.5f}, {19, 14}, {25.2f, 15.7f}}, jitter0, jitter3)},
+        {"small, one triangle of one colour, the other jittered", quad({{20, 8}, {26.5f, 9.5f}, {19, 14}, {25.2f, 15.7f}}, same, jitter3)},
+        {"small, one triangle's alphas apart, the other jittered", quad({{20, 8}, {26.5f, 9.5f}, {19, 14}, {25.2f, 15.7f}}, other, jitter3)},
         {"small, folded", quad({{10, 10}, {18, 10.5f}, {10.5f, 18}, {13.2f, 13.6f}}, same, other)},
         {"small, across the clip's right edge", raster_testing::stamp(36.4f, 20.3f, 7, 1.1f, other)},
         {"small, across the right edge", raster_testing::stamp(118.2f, 40.5f, 7, 0.7f, other)},
