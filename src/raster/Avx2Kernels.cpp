@@ -43,6 +43,9 @@ struct Consts {
                                          0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
     __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
                                           0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    // A 32-bit lane's low byte (a weight) into both of its 16-bit halves.
+    __m256i weightTwice = _mm256_setr_epi8(0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1,  //
+                                           0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1);
     __m256i spreadHigh = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
                                           8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
 };
@@ -90,9 +93,9 @@ RASTER_INLINE __m256i fixedPoint(const Consts& k, __m256 scaledC) {
     return _mm256_sub_epi32(_mm256_cvtps_epi32(clamped), k.halfTexel);
 }
 
-// The same from a coordinate (`scaled`: the side times 256 in every lane).
-RASTER_INLINE __m256i fixedPoint(const Consts& k, __m256 c, __m256 scaled) {
-    return fixedPoint(k, _mm256_mul_ps(c, scaled));
+// The same unclamped, for a side of a power of two that wraps (see the portable linearAxis).
+RASTER_INLINE __m256i wrappedFixedPoint(const Consts& k, __m256 scaledC) {
+    return _mm256_sub_epi32(_mm256_cvtps_epi32(scaledC), k.halfTexel);
 }
 
 RASTER_INLINE Axis linearAxis(const Consts& k, __m256 c, bool wrap, bool pot, int size, float scaled, float sizeF) {
@@ -110,7 +113,8 @@ RASTER_INLINE Axis linearAxis(const Consts& k, __m256 c, bool wrap, bool pot, in
         a.i1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(i, last), _mm256_add_epi32(i, _mm256_set1_epi32(1)));
         return a;
     }
-    const __m256i s = fixedPoint(k, c, _mm256_set1_ps(scaled));
+    const __m256 scaledC = _mm256_mul_ps(c, _mm256_set1_ps(scaled));
+    const __m256i s = wrap ? wrappedFixedPoint(k, scaledC) : fixedPoint(k, scaledC);
     a.weight = _mm256_and_si256(s, k.byteMask);
     const __m256i i = _mm256_srai_epi32(s, 8);
     const __m256i next = _mm256_add_epi32(i, _mm256_set1_epi32(1));
@@ -209,9 +213,10 @@ RASTER_INLINE Texels gatherTexels(const Shading& s, const Axis& x, const Axis& y
 
 // A one-colour texture: only the alpha varies, and each pixel's four alphas are one word (Shading::footprints).
 // The same lerps as mixTexels, on the alpha alone: eight alphas, 0 to 255, one in each 32-bit lane. `texel`:
-// each pixel's texel, row * width + column.
-RASTER_INLINE __m256i footprintAlpha(const Consts& k, const std::uint32_t* f, __m256i texel, const Axis& x,
-                                     const Axis& y) {
+// each pixel's texel, row * width + column; `wx`: its horizontal weight in both 16-bit halves of its lane, `wy`
+// its vertical weight in the lower half (the upper 0).
+RASTER_INLINE __m256i footprintAlpha(const Consts& k, const std::uint32_t* f, __m256i texel, __m256i wx,
+                                     __m256i wy) {
     alignas(32) int index[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(index), texel);
     // Read the indices back from memory, with the load ports, which are idle here: left to itself the compiler
@@ -223,11 +228,8 @@ RASTER_INLINE __m256i footprintAlpha(const Consts& k, const std::uint32_t* f, __
         static_cast<int>(f[index[6]]), static_cast<int>(f[index[7]]));
     // Top and bottom pairs in one lerp, in the two 16-bit halves of each lane; then the vertical lerp in the
     // lower halves.
-    const __m256i pairMask = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i wx = _mm256_or_si256(x.weight, _mm256_slli_epi32(x.weight, 16));
-    const __m256i rows = lerp16(wx, _mm256_and_si256(words, pairMask),
-                                _mm256_and_si256(_mm256_srli_epi32(words, 8), pairMask));
-    return _mm256_and_si256(lerp16(y.weight, rows, _mm256_srli_epi32(rows, 16)), k.byteMask);
+    const __m256i rows = lerp16(wx, _mm256_and_si256(words, _mm256_set1_epi32(0x00FF00FF)), _mm256_srli_epi16(words, 8));
+    return _mm256_and_si256(lerp16(wy, rows, _mm256_srli_epi32(rows, 16)), k.byteMask);
 }
 
 // `rowUniform`: every pixel of the eight samples the same texel rows (v does not change along x, as on an
@@ -237,7 +239,7 @@ RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, 
     const Axis y = linearAxis(k, v, s.wrapV, s.potV, s.height, s.scaledHeight, s.heightF);
     if (s.footprints) {
         const __m256i texel = _mm256_add_epi32(_mm256_mullo_epi32(y.i0, _mm256_set1_epi32(s.width)), x.i0);
-        const __m256i alpha = footprintAlpha(k, s.footprints, texel, x, y);
+        const __m256i alpha = footprintAlpha(k, s.footprints, texel, _mm256_shuffle_epi8(x.weight, k.weightTwice), y.weight);
         return _mm256_or_si256(_mm256_set1_epi32(static_cast<int>(s.color)), _mm256_slli_epi32(alpha, 24));
     }
     if (rowUniform) {
@@ -456,13 +458,6 @@ struct BrushSampler {
         return PlaneV{_mm256_mul_ps(p.a0, s), _mm256_mul_ps(p.dadx, s), _mm256_mul_ps(p.dady, s)};
     }
 
-    // linearAxis for a wrapped side of a power of two, from the scaled coordinate: the first texel's index and
-    // the weight.
-    RASTER_INLINE static void axis(const Consts& k, __m256 scaledC, __m256i last, __m256i* index, __m256i* weight) {
-        const __m256i s = fixedPoint(k, scaledC);
-        *weight = _mm256_and_si256(s, k.byteMask);
-        *index = _mm256_and_si256(_mm256_srai_epi32(s, 8), last);
-    }
 
     // This sampler in the lanes set in `mask`, `other` in the rest.
     RASTER_INLINE BrushSampler mixedWith(const BrushSampler& other, __m256 mask) const {
@@ -472,12 +467,15 @@ struct BrushSampler {
         return mixed;
     }
 
-    // The eight alphas of the pixels at columns fx of row fy.
+    // The eight alphas of the pixels at columns fx of row fy: linearAxis for wrapped sides of powers of two,
+    // from the scaled coordinates.
     RASTER_INLINE __m256i alphas(const Consts& k, __m256 fx, __m256 fy) const {
-        Axis ax, ay;
-        axis(k, at(u, fx, fy), lastColumn, &ax.i0, &ax.weight);
-        axis(k, at(v, fx, fy), lastRow, &ay.i0, &ay.weight);
-        return footprintAlpha(k, footprints, _mm256_add_epi32(_mm256_sll_epi32(ay.i0, rowShift), ax.i0), ax, ay);
+        const __m256i su = wrappedFixedPoint(k, at(u, fx, fy));
+        const __m256i sv = wrappedFixedPoint(k, at(v, fx, fy));
+        const __m256i column = _mm256_and_si256(_mm256_srai_epi32(su, 8), lastColumn);
+        const __m256i row = _mm256_and_si256(_mm256_srai_epi32(sv, 8), lastRow);
+        return footprintAlpha(k, footprints, _mm256_add_epi32(_mm256_sll_epi32(row, rowShift), column),
+                              _mm256_shuffle_epi8(su, k.weightTwice), _mm256_and_si256(sv, k.byteMask));
     }
 };
 

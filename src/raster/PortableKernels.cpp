@@ -23,9 +23,14 @@ inline int roundToInt(float x) {
 #if defined(__SSE2__)
     return _mm_cvtss_si32(_mm_set_ss(x));
 #else
-    return static_cast<int>(std::nearbyint(x));
+    const float r = std::nearbyint(x);
+    return std::isfinite(r) && std::fabs(r) < 2147483648.0f ? static_cast<int>(r) : INT_MIN;  // as the SIMD one
 #endif
 }
+
+// A coordinate rounded to 1/256 texel, less the half texel, wrapping round as the SIMD subtraction does (where
+// the conversion overflowed to INT_MIN).
+inline int lessHalfTexel(int s) { return static_cast<int>(static_cast<unsigned>(s) - 128u); }
 
 // Toward zero (NaN and overflow give INT_MIN, as the SIMD conversion does).
 inline int truncateToInt(float x) {
@@ -55,12 +60,14 @@ struct Axis {
 };
 
 // Texel pair and weight along one axis for bilinear sampling, in 8.8 fixed point with the half texel taken
-// off. Sides that are not a power of two wrap through the fractional part of the coordinate.
+// off. Sides that are not a power of two wrap through the fractional part of the coordinate; those that are
+// wrap the fixed-point coordinate itself, which needs no clamp: it wraps round an int after a whole number of
+// textures, and one beyond an int (or NaN) converts to INT_MIN, the last texel. Clamped sides clamp it.
 inline Axis linearAxis(float c, bool wrap, bool pot, int size, float scaled, float sizeF) {
     Axis a;
     if (wrap && !pot) {
         const float f = c - std::floor(c);
-        const int s = roundToInt(f * sizeF * 256.0f) - 128;
+        const int s = lessHalfTexel(roundToInt(f * sizeF * 256.0f));
         a.weight = s & 255;
         int i = s >> 8;
         if (i < 0) i = size - 1;
@@ -69,7 +76,8 @@ inline Axis linearAxis(float c, bool wrap, bool pot, int size, float scaled, flo
         a.i1 = i == size - 1 ? 0 : i + 1;
         return a;
     }
-    const int s = roundToInt(minF(maxF(c * scaled, -kCoordinateLimit), kCoordinateLimit)) - 128;
+    const int s = wrap ? lessHalfTexel(roundToInt(c * scaled))
+                       : roundToInt(minF(maxF(c * scaled, -kCoordinateLimit), kCoordinateLimit)) - 128;
     a.weight = s & 255;
     const int i = s >> 8;
     if (wrap) {

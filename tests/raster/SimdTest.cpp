@@ -78,7 +78,7 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
                         state.addressV = sampling == 2 ? raster::Address::Clamp : raster::Address::Wrap;
                         std::vector<raster::Quad> quads;
                         raster_testing::Random random(static_cast<std::uint32_t>(states));
-                        for (int i = 0; i < 16; ++i) {
+                        for (int i = 0; i < 18; ++i) {
                             // Every third quad upright (its texel rows the same along a pixel row).
                             const float angle = random.unit() * 7;
                             raster::Quad q = raster_testing::stamp(random.unit() * 97, random.unit() * 61,
@@ -94,6 +94,8 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
                                                   : color;
                                 c.u = c.u * 3 - 1;  // beyond 0..1: wrapping and clamping both matter
                                 c.v = c.v * 2 - 0.5f;
+                                // The last two far out: beyond 2^30 in 1/256 texels, and beyond an int.
+                                if (i >= 16) c.u += i == 16 ? 3e5f : 1e7f, c.v -= i == 16 ? 3e5f : 1e7f;
                             }
                             quads.push_back(q);
                         }
