@@ -18,7 +18,7 @@
 //      see Renderer.h).
 //
 // What it draws (the same pixels as GL's software rasteriser, llvmpipe, draws for the same quads, bit for bit,
-// as long as a quad stays inside the target):
+// as long as a quad stays inside the target, but for jittered brush stamps: see the last point):
 //   - Each quad is the two triangles (0, 1, 2) and (2, 1, 3). Coverage is exact: corners snapped to 1/256
 //     pixel, pixel centres sampled, ties broken by the top-left rule (a pixel on an edge belongs to the triangle
 //     right of a left edge or below a top edge, never to both, never to neither).
@@ -33,6 +33,12 @@
 //     saturated; for the alpha channel the colour factors take the source alpha.
 //   - Quads are affine: positions are final pixel positions (no w, no perspective, no depth). A caller that has
 //     clip-space corners (-1..1, y up) lands on GL's pixels with x = fma(xc, W/2, W/2), y = fma(-yc, H/2, H/2).
+//   - Jittered brush stamps, within a level: a brush (a one-colour texture with sides of powers of two, wrapped,
+//     sampled bilinearly) shaded BLENDDIFFUSEALPHA of DIFFUSE over TEXTURE and alpha-blended, on a triangle
+//     whose corners share one alpha but not one colour. Its shaded colour is then affine over the triangle,
+//     and is interpolated as such (three planes in levels, worked out once per triangle) rather than shaded
+//     pixel by pixel; a pixel may come out a level off where the shading pixel by pixel lands near a half.
+//     It is what the painting draws most, and this makes the AVX2 brush loop about 15 % quicker on it.
 //   - A triangle that crosses the target's edge is drawn whole (only the pixels inside are touched). GL cuts
 //     such a triangle at the edge first, which moves its other edges and planes by a rounding: a caller that
 //     wants GL's pixels there too cuts it the same way and draws the pieces as FloatTriangles (the CPU device
