@@ -39,14 +39,7 @@ struct Frames {
 // colour, then both onto a screen; the next frame paints over the canvas that was just sampled.
 void playFrames(Painter& p, Frames& f, const Image& brush, const Image& paper) {
     raster_testing::Random random(7);
-    raster::DrawState paint;
-    paint.texture = brush.texture();
-    paint.colorOp = raster::ColorOp::BlendDiffuseAlpha;
-    paint.arg1 = raster::ColorArg::Diffuse;
-    paint.arg2 = raster::ColorArg::Texture;
-    paint.blend = true;
-    paint.srcBlend = raster::BlendFactor::SrcAlpha;
-    paint.destBlend = raster::BlendFactor::InvSrcAlpha;
+    const raster::DrawState paint = raster_testing::paintingState(brush.texture());
     raster::DrawState composite;
     composite.texture = f.canvas.texture();
     composite.blend = true;

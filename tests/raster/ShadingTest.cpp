@@ -175,19 +175,9 @@ TEST(Interpolation, ColoursFollowEachTriangleNotTheQuad) {
 // corner a hair apart are shaded pixel by pixel. Stamps of every size and turn, each in its own cell (over one
 // another, a level apart at the source may grow by one at each blend).
 TEST(Interpolation, JitteredStampsAreShadedWithinALevelOfPixelByPixel) {
-    Image brush = raster_testing::roundBrush(32);
-    for (std::uint32_t& p : brush.pixels) p = std::min(255u, 2 * (p >> 24)) << 24 | 0xFAF6EEu;
-    std::vector<std::uint32_t> footprints(brush.pixels.size());
-    raster::DrawState state;
-    state.texture = brush.texture();
-    ASSERT_TRUE(raster::describeOneColor(state.texture, footprints.data(), &state.texture.color));
-    state.texture.footprints = footprints.data();
-    state.colorOp = raster::ColorOp::BlendDiffuseAlpha;  // the painting's state
-    state.arg1 = raster::ColorArg::Diffuse;
-    state.arg2 = raster::ColorArg::Texture;
-    state.blend = true;
-    state.srcBlend = raster::BlendFactor::SrcAlpha;
-    state.destBlend = raster::BlendFactor::InvSrcAlpha;
+    const raster_testing::PaintingBrush painting(32);
+    ASSERT_TRUE(painting.state.texture.footprints);
+    const raster::DrawState& state = painting.state;
 
     constexpr int kCell = 40, kColumns = 8, kRows = 5;
     raster_testing::Random random(11);

@@ -184,19 +184,9 @@ TEST(Simd, UprightPassesMatchThePortablePath) {
 // after the other.
 TEST(Simd, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
     const Image background = raster_testing::noise(120, 70, 5);
-    Image brush = raster_testing::roundBrush(32);
-    for (std::uint32_t& p : brush.pixels) p = std::min(255u, 2 * (p >> 24)) << 24 | 0xFAF6EEu;
-    std::vector<std::uint32_t> footprints(brush.pixels.size());
-    raster::DrawState state;
-    state.texture = brush.texture();
-    ASSERT_TRUE(raster::describeOneColor(state.texture, footprints.data(), &state.texture.color));
-    state.texture.footprints = footprints.data();
-    state.colorOp = raster::ColorOp::BlendDiffuseAlpha;  // the painting's state
-    state.arg1 = raster::ColorArg::Diffuse;
-    state.arg2 = raster::ColorArg::Texture;
-    state.blend = true;
-    state.srcBlend = raster::BlendFactor::SrcAlpha;
-    state.destBlend = raster::BlendFactor::InvSrcAlpha;
+    const raster_testing::PaintingBrush painting(32);
+    ASSERT_TRUE(painting.state.texture.footprints);
+    const raster::DrawState& state = painting.state;
 
     const auto quad = [](std::initializer_list<std::pair<float, float>> corners, std::uint32_t c0, std::uint32_t c3) {
         raster::Quad q;
