@@ -228,7 +228,8 @@ RASTER_INLINE __m256i footprintAlpha(const Consts& k, const std::uint32_t* f, __
         static_cast<int>(f[index[6]]), static_cast<int>(f[index[7]]));
     // Top and bottom pairs in one lerp, in the two 16-bit halves of each lane; then the vertical lerp in the
     // lower halves.
-    const __m256i rows = lerp16(wx, _mm256_and_si256(words, _mm256_set1_epi32(0x00FF00FF)), _mm256_srli_epi16(words, 8));
+    const __m256i pairMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i rows = lerp16(wx, _mm256_and_si256(words, pairMask), _mm256_srli_epi16(words, 8));
     return _mm256_and_si256(lerp16(wy, rows, _mm256_srli_epi32(rows, 16)), k.byteMask);
 }
 
@@ -239,7 +240,8 @@ RASTER_INLINE __m256i sampleLinear(const Consts& k, const Shading& s, __m256 u, 
     const Axis y = linearAxis(k, v, s.wrapV, s.potV, s.height, s.scaledHeight, s.heightF);
     if (s.footprints) {
         const __m256i texel = _mm256_add_epi32(_mm256_mullo_epi32(y.i0, _mm256_set1_epi32(s.width)), x.i0);
-        const __m256i alpha = footprintAlpha(k, s.footprints, texel, _mm256_shuffle_epi8(x.weight, k.weightTwice), y.weight);
+        const __m256i alpha =
+            footprintAlpha(k, s.footprints, texel, _mm256_shuffle_epi8(x.weight, k.weightTwice), y.weight);
         return _mm256_or_si256(_mm256_set1_epi32(static_cast<int>(s.color)), _mm256_slli_epi32(alpha, 24));
     }
     if (rowUniform) {
@@ -457,7 +459,6 @@ struct BrushSampler {
         const __m256 s = _mm256_set1_ps(scale);
         return PlaneV{_mm256_mul_ps(p.a0, s), _mm256_mul_ps(p.dadx, s), _mm256_mul_ps(p.dady, s)};
     }
-
 
     // This sampler in the lanes set in `mask`, `other` in the rest.
     RASTER_INLINE BrushSampler mixedWith(const BrushSampler& other, __m256 mask) const {
@@ -772,7 +773,7 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
     const bool reuse = flat && S != White && Op != ColorOp::Disable && (arg1Texture || arg2Texture);
     const __m256i rgbMask = _mm256_set1_epi32(0x00FFFFFF);
     if constexpr (S == Linear && B == BlendKind::SrcAlpha && Op != ColorOp::Disable) {
-        if (brushTexture(sh) && (arg1Texture || arg2Texture)) {
+        if (sh.brush && (arg1Texture || arg2Texture)) {
             if (flat) {
                 brushSpans(k, sh, p, spans, count,
                            FlatBrushColor::shaded<Op>(k, sh, flatDiffuse, arg1Texture, arg2Texture));
@@ -955,7 +956,7 @@ SpanKernel avx2Kernel(const Shading& shading, Filter filter) {
 
 PairKernel avx2PairKernel(const Shading& s) {
     // Where the painting's loop for single triangles takes the brush loops (shadeSpans), and only there.
-    return s.textured && brushTexture(s) && paintingState(s) ? shadePairs<ColorOp::BlendDiffuseAlpha, 2> : nullptr;
+    return s.brush && paintingState(s) ? shadePairs<ColorOp::BlendDiffuseAlpha, 2> : nullptr;
 }
 
 }  // namespace raster::detail

@@ -217,8 +217,6 @@ void shadeSpans(const Shading& sh, const Planes& p, const Span* spans, int count
 
 }  // namespace
 
-bool brushTexture(const Shading& s) { return s.footprints && s.potU && s.potV; }
-
 bool paintingState(const Shading& s) {
     return s.op == ColorOp::BlendDiffuseAlpha && s.arg1 == ColorArg::Diffuse && s.arg2 == ColorArg::Texture &&
            s.blend && s.src == BlendFactor::SrcAlpha && s.dest == BlendFactor::InvSrcAlpha;
@@ -226,7 +224,7 @@ bool paintingState(const Shading& s) {
 
 bool levelPlanes(const Shading& s, const Planes& p, Plane levels[3]) {
     const auto flat = [](const Plane& q) { return q.dadx == 0.0f && q.dady == 0.0f; };
-    if (!s.textured || !brushTexture(s) || !paintingState(s) || !flat(p.color[3]) ||
+    if (!s.brush || !paintingState(s) || !flat(p.color[3]) ||
         (flat(p.color[0]) && flat(p.color[1]) && flat(p.color[2])))
         return false;
     // In double, from the diffuse's planes: t + a (d - t) scaled to levels, plane by plane. Planes too steep

@@ -129,6 +129,7 @@ Shading resolve(const Target& target, const DrawState& state) {
         if (t.footprints && s.wrapU && s.wrapV) {
             s.footprints = t.footprints;
             s.color = t.color & 0x00FFFFFFu;
+            s.brush = s.potU && s.potV;
         }
     }
     s.op = state.colorOp;

@@ -31,6 +31,9 @@ struct Shading {
     // colour (see Texture::footprints). Null otherwise.
     const std::uint32_t* footprints = nullptr;
     std::uint32_t color = 0;
+    // Such a texture with sides of powers of two (a brush): the AVX2 brush loops sample it. Worked out once per
+    // draw, as the loops ask for every triangle.
+    bool brush = false;
 
     ColorOp op = ColorOp::Modulate;
     ColorArg arg1 = ColorArg::Texture, arg2 = ColorArg::Diffuse;
@@ -41,8 +44,6 @@ struct Shading {
 
 Shading resolve(const Target& target, const DrawState& state);
 
-// A one-colour texture whose sides are powers of two, wrapped (a brush): the AVX2 brush loops can sample it.
-bool brushTexture(const Shading& s);
 // The painting's state: the diffuse over the texture by the diffuse's alpha, blended by the source's alpha.
 bool paintingState(const Shading& s);
 
