@@ -193,7 +193,8 @@ TEST(Interpolation, JitteredStampsAreShadedWithinALevelOfPixelByPixel) {
         for (auto& c : q.corner) {
             std::uint32_t color = alpha << 24;
             for (int shift = 0; shift < 24; shift += 8) {
-                const int jittered = static_cast<int>((base >> shift) & 0xFFu) + static_cast<int>(random.next() % 97) - 48;
+                const int level = static_cast<int>((base >> shift) & 0xFFu);
+                const int jittered = level + static_cast<int>(random.next() % 97) - 48;
                 color |= static_cast<std::uint32_t>(std::clamp(jittered, 0, 255)) << shift;
             }
             c.color = color;

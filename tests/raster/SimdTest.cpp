@@ -89,13 +89,17 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
                             // the last four one per corner but one alpha to all (a jittered stamp's).
                             const std::uint32_t color = i % 4 ? random.word() : 0xFFFFFFFFu;
                             for (auto& c : q.corner) {
-                                c.color = i >= 12  ? (color & 0xFF000000u) | (random.word() & 0x00FFFFFFu)
+                                c.color = i >= 12 ? (color & 0xFF000000u) | (random.word() & 0x00FFFFFFu)
                                           : i % 2 ? random.word()
                                                   : color;
                                 c.u = c.u * 3 - 1;  // beyond 0..1: wrapping and clamping both matter
                                 c.v = c.v * 2 - 0.5f;
                                 // The last two far out: beyond 2^30 in 1/256 texels, and beyond an int.
-                                if (i >= 16) c.u += i == 16 ? 3e5f : 1e7f, c.v -= i == 16 ? 3e5f : 1e7f;
+                                if (i >= 16) {
+                                    const float far = i == 16 ? 3e5f : 1e7f;
+                                    c.u += far;
+                                    c.v -= far;
+                                }
                             }
                             quads.push_back(q);
                         }
