@@ -32,20 +32,12 @@ SimulatedCanvas::SimulatedCanvas(const BrushTexture& brush) {
         const std::uint8_t* p = &brush.rgba[i * 4];
         brush_[i] = std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
     }
-    state_.texture = {brush_.empty() ? nullptr : brush_.data(), brush.width, brush.height, brush.width};
+    state_ = raster::paintingState({brush_.empty() ? nullptr : brush_.data(), brush.width, brush.height, brush.width});
     footprints_.resize(brush_.size());
     if (raster::describeOneColor(state_.texture, footprints_.data(), &state_.texture.color))
         state_.texture.footprints = footprints_.data();
     else
         footprints_.clear();
-    // The painting preset: the vertex colour blended over the texture colour by the vertex alpha, the texture's
-    // alpha blended over the canvas; linear filtering and wrap addressing as the default state leaves them.
-    state_.colorOp = raster::ColorOp::BlendDiffuseAlpha;
-    state_.arg1 = raster::ColorArg::Diffuse;
-    state_.arg2 = raster::ColorArg::Texture;
-    state_.blend = true;
-    state_.srcBlend = raster::BlendFactor::SrcAlpha;
-    state_.destBlend = raster::BlendFactor::InvSrcAlpha;
 }
 
 raster::Target SimulatedCanvas::target() {

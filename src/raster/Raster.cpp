@@ -95,6 +95,18 @@ bool describeOneColor(const Texture& texture, std::uint32_t* footprints, std::ui
     return true;
 }
 
+DrawState paintingState(const Texture& brush) {
+    DrawState state;
+    state.texture = brush;
+    state.colorOp = ColorOp::BlendDiffuseAlpha;
+    state.arg1 = ColorArg::Diffuse;
+    state.arg2 = ColorArg::Texture;
+    state.blend = true;
+    state.srcBlend = BlendFactor::SrcAlpha;
+    state.destBlend = BlendFactor::InvSrcAlpha;
+    return state;
+}
+
 namespace detail {
 
 Rect clipToTarget(const Target& target, const Rect& clip) {

@@ -119,6 +119,11 @@ struct DrawState {
     Address addressV = Address::Wrap;
 };
 
+// The state the painting stamps its brush with: the diffuse (the stamp's colour) over `brush`'s colour by the
+// diffuse's alpha, blended over the target by the brush's alpha; linear filtering and wrap addressing. The brush
+// loops are made for it (with footprints on `brush`, see describeOneColor).
+DrawState paintingState(const Texture& brush);
+
 struct Vertex {
     float x = 0.0f, y = 0.0f;  // target pixels
     std::uint32_t color = 0xFFFFFFFFu;  // 0xAARRGGBB

@@ -69,26 +69,13 @@ inline Image roundBrush(int side) {
     return b;
 }
 
-// The painting's state with `texture`: the diffuse over the texture by the diffuse's alpha, alpha-blended.
-inline raster::DrawState paintingState(const raster::Texture& texture) {
-    raster::DrawState state;
-    state.texture = texture;
-    state.colorOp = raster::ColorOp::BlendDiffuseAlpha;
-    state.arg1 = raster::ColorArg::Diffuse;
-    state.arg2 = raster::ColorArg::Texture;
-    state.blend = true;
-    state.srcBlend = raster::BlendFactor::SrcAlpha;
-    state.destBlend = raster::BlendFactor::InvSrcAlpha;
-    return state;
-}
-
 // The painting's state with a cream round brush of `side` pixels, its alpha doubled (an opaque middle),
 // described by its footprints as the CPU device describes such a texture: the state the brush loops draw. Not
 // copied: the state points into it.
 struct PaintingBrush {
     explicit PaintingBrush(int side) : brush(roundBrush(side)), footprints(brush.pixels.size()) {
         for (std::uint32_t& p : brush.pixels) p = std::min(255u, 2 * (p >> 24)) << 24 | 0xFAF6EEu;
-        state = paintingState(brush.texture());
+        state = raster::paintingState(brush.texture());
         if (raster::describeOneColor(state.texture, footprints.data(), &state.texture.color))
             state.texture.footprints = footprints.data();  // left null otherwise, which the tests check
     }

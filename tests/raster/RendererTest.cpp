@@ -39,7 +39,7 @@ struct Frames {
 // colour, then both onto a screen; the next frame paints over the canvas that was just sampled.
 void playFrames(Painter& p, Frames& f, const Image& brush, const Image& paper) {
     raster_testing::Random random(7);
-    const raster::DrawState paint = raster_testing::paintingState(brush.texture());
+    const raster::DrawState paint = raster::paintingState(brush.texture());
     raster::DrawState composite;
     composite.texture = f.canvas.texture();
     composite.blend = true;
