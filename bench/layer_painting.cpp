@@ -1,7 +1,7 @@
 // The CPU side of painting pictures: parsing a full stroke block into the level pools, and layer painting a full
 // level pool (2,999 strokes of 8 points: 28 stamps each) call after call until it is empty, as playback spreads
 // it over frames. The device only counts (every call succeeds at once), so the figures are our own cost per
-// stroke and per stamp: colour, jitter, the world matrix, the guarded device calls.
+// stroke and per stamp: colour, jitter, the world matrix, the device calls.
 //
 // The "allocations" counter is the number of operator new calls inside the timed region; the painting and
 // parsing paths must keep it at 0.
@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "display/BlendState.h"
-#include "display/Display.h"
 #include "gfx/Device.h"
-#include "gfx/Driver.h"
 #include "strokes/FileReader.h"
 #include "strokes/LayerPainter.h"
 #include "strokes/MemoryReader.h"
 #include "strokes/StrokeFile.h"
+#include "strokes/StrokePlayback.h"
 #include "strokes/StrokePool.h"
 #include "surfaces/Brush.h"
+#include "surfaces/Canvas.h"
 #include "surfaces/RenderPresets.h"
 #include "surfaces/SourceImage.h"
 
@@ -112,24 +112,7 @@ private:
     alignas(16) std::uint8_t vertices_[128] = {};
 };
 
-class CountingDriver final : public gfx::Driver {
-public:
-    CountingDevice* device = nullptr;
-    gfx::Result getAdapterDisplayMode(gfx::DisplayMode* out) override {
-        *out = gfx::DisplayMode{1024, 768, 60, gfx::Format::A8R8G8B8};
-        return gfx::Ok;
-    }
-    gfx::Result createDevice(gfx::VertexProcessing, const gfx::PresentParameters&,
-                             std::unique_ptr<gfx::Device>* out) override {
-        auto made = std::make_unique<CountingDevice>();
-        device = made.get();
-        *out = std::move(made);
-        return gfx::Ok;
-    }
-};
-
-constexpr int kPoolSize = 3000;
-constexpr int kStrokesPerSet = 2999;
+constexpr int kStrokesPerSet = strokes::kMaxStrokesPerSet;
 constexpr int kPointsPerStroke = 8;
 
 // A full picture: three sets of 2,999 strokes of 8 points, wandering over the canvas.
@@ -148,51 +131,25 @@ std::vector<std::uint8_t> fullBlock() {
     return block;
 }
 
+// The player's painting state (its playback with full-size pools) on the counting device.
 struct Rig {
-    Rig() {
-        auto made = std::make_unique<CountingDriver>();
-        driver = made.get();
-        display::Display::attachDriver(std::move(made));
-        display::initDisplay(gfx::DisplayMode{1024, 768, 60, gfx::Format::A8R8G8B8});
-        blendState = std::make_unique<display::BlendState>();
-        brush = std::make_unique<surfaces::Brush>();
-        levelCanvas = std::make_unique<surfaces::SourceImage>(4);
-        set = surfaces::PaintingSet{blendState.get(), brush.get(), nullptr, gfx::TextureId{1}, gfx::TextureId{2}};
-        presets = std::make_unique<surfaces::RenderPresets>(set);
-        for (auto& pool : pools) pool = std::make_unique<strokes::StrokePool>(kPoolSize);
-        painting = std::make_unique<strokes::LayerPainting>(strokes::LayerPainting{
-            {pools[0].get(), pools[1].get(), pools[2].get(), pools[3].get()}, *levelCanvas, *brush, *presets,
-            sizeFactor, colorFactor, levelBudget, strokeBudget, strokesThisFrame});
-    }
-    ~Rig() {
-        painting.reset();
-        presets.reset();
-        brush.reset();
-        blendState.reset();
-        levelCanvas.reset();
-        display::releaseDisplay();
-    }
     void parse() {
         strokes::MemoryReader reader(block.data(), static_cast<std::int32_t>(block.size()));
         for (int level : {3, 2, 1}) {
-            pools[level]->clear();
-            pools[level]->readStrokeSet(reader);
+            playback.levelPools[level]->clear();
+            playback.levelPools[level]->readStrokeSet(reader);
         }
     }
 
-    CountingDriver* driver = nullptr;
-    std::unique_ptr<display::BlendState> blendState;
-    std::unique_ptr<surfaces::Brush> brush;
-    std::unique_ptr<surfaces::SourceImage> levelCanvas;
-    surfaces::PaintingSet set;
-    std::unique_ptr<surfaces::RenderPresets> presets;
-    std::array<std::unique_ptr<strokes::StrokePool>, 4> pools;
-    float sizeFactor = 1.0f;
-    float colorFactor = 1.0f;
-    std::array<std::uint32_t, 4> levelBudget{200, 150, 100, 50};
-    std::uint32_t strokeBudget = 500;
-    std::uint32_t strokesThisFrame = 0;
-    std::unique_ptr<strokes::LayerPainting> painting;
+    CountingDevice device;
+    display::BlendState blendState{device};
+    surfaces::Brush brush{device};
+    surfaces::SourceImage levelCanvas{device, 4};
+    surfaces::Canvas paintCanvas{device, 0};
+    surfaces::PaintingSet set{&blendState, &brush, nullptr, gfx::TextureId{1}, gfx::TextureId{2}};
+    surfaces::RenderPresets presets{device, set};
+    strokes::PaintingTools tools{levelCanvas, brush, presets, paintCanvas};
+    strokes::StrokePlayback playback = strokes::makePlayerPlayback();
     std::vector<std::uint8_t> block = fullBlock();
 };
 
@@ -200,23 +157,24 @@ void BM_PaintLayerFullPool(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     Rig rig;
     std::uint64_t strokesDrawn = 0, calls = 0, allocated = 0;
-    const std::uint64_t drawsBefore = rig.driver->device->draws;
+    const std::uint64_t drawsBefore = rig.device.draws;
     for (auto _ : state) {
         state.PauseTiming();
         rig.parse();
         state.ResumeTiming();
         allocation_counter::count = 0;
         allocation_counter::counting = true;
-        while (rig.pools[level]->anyFilled()) {
-            rig.strokesThisFrame = 0;
-            strokes::paintLayer(*rig.painting, level, 230);
+        while (rig.playback.levelPools[level]->anyFilled()) {
+            rig.playback.strokesThisFrame = 0;
+            strokes::paintLayer(rig.playback.levelPools[level].get(), level, strokes::LayerLook{},
+                                rig.playback.budgets, rig.playback.strokesThisFrame, rig.tools);
             ++calls;
         }
         allocation_counter::counting = false;
         allocated += allocation_counter::count;
         strokesDrawn += kStrokesPerSet;
     }
-    const std::uint64_t stamps = rig.driver->device->draws - drawsBefore;
+    const std::uint64_t stamps = rig.device.draws - drawsBefore;
     // Rates: the printed unit is "/s" already ("stamps=9.7M/s").
     state.counters["strokes"] = benchmark::Counter(static_cast<double>(strokesDrawn), benchmark::Counter::kIsRate);
     state.counters["stamps"] = benchmark::Counter(static_cast<double>(stamps), benchmark::Counter::kIsRate);
@@ -236,7 +194,8 @@ void BM_ParseFullBlock(benchmark::State& state) {
         allocation_counter::counting = false;
         allocated += allocation_counter::count;
     }
-    const double bytes = static_cast<double>(3 * (4 + kStrokesPerSet * (8 + 8 * kPointsPerStroke)));
+    const double bytes =
+        static_cast<double>(3 * (strokes::kSetHeaderBytes + kStrokesPerSet * strokes::recordBytes(kPointsPerStroke)));
     state.counters["bytes"] =
         benchmark::Counter(bytes * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["allocations"] = static_cast<double>(allocated);

@@ -71,8 +71,8 @@ public:
     }
 
 private:
-    static void readBack(std::uint8_t* pixels) {
-        gfx::Device* device = display::Display::getDevice();
+    void readBack(std::uint8_t* pixels) {
+        gfx::Device* device = session_ ? session_->device() : nullptr;
         gfx::SurfaceId back = gfx::SurfaceId::None;
         if (device && gfx::succeeded(device->getBackBuffer(&back))) {
             if (gfx::failed(device->readPixels(back, pixels))) std::fill(pixels, pixels + kWidth * kHeight * 4, 0);

@@ -37,30 +37,30 @@ const char* sceneName(SceneKind kind) {
     }
 }
 
-DemoMain::DemoMain(platform::FrameClock& clock, sound::SoundSystem* soundSystem, DemoOptions options)
-    : clock_(clock), soundSystem_(soundSystem), options_(options) {
+DemoMain::DemoMain(platform::FrameClock& clock, sound::SoundSystem* soundSystem, gfx::Device& device,
+                   DemoOptions options)
+    : clock_(clock), soundSystem_(soundSystem), device_(device), options_(options) {
     sceneStarts_.reserve(4);  // one per scene: scene starts allocate nothing during the run
 }
 
 DemoMain::~DemoMain() { destroyDemo(); }
 
 void DemoMain::loadTexture(const char* file, OwnedTexture& texture) {
-    gfx::Device* device = display::Display::getDevice();
-    if (device && gfx::succeeded(device->createTextureFromFile(file, texture.out()))) return;
+    if (gfx::succeeded(device_.createTextureFromFile(file, texture.out()))) return;
     texture.id = gfx::TextureId::None;
     // The device only says that it failed; the file itself tells why.
-    std::string why = "there is no graphics device";
+    std::string why;
     gfx::TextureImage image;
-    if (device && gfx::loadTextureFile(file, &image, &why)) why = "the graphics device could not make a texture of it";
+    if (gfx::loadTextureFile(file, &image, &why)) why = "the graphics device could not make a texture of it";
     TESSARY_REPORT(("Could not load " + platform::quotedPath(file) + ": " + why + ".").c_str());
 }
 
 void DemoMain::createDemo() {
-    state_ = std::make_unique<DemoState>(clock_);
+    state_ = std::make_unique<DemoState>(clock_, device_);
     DemoState& s = *state_;
-    s.paintCanvas = std::make_unique<surfaces::Canvas>(4);
-    s.levelCanvas = std::make_unique<surfaces::Canvas>(4);
-    s.compositeCanvas = std::make_unique<surfaces::Canvas>(0);
+    s.paintCanvas = std::make_unique<surfaces::Canvas>(device_, 4);
+    s.levelCanvas = std::make_unique<surfaces::Canvas>(device_, 4);
+    s.compositeCanvas = std::make_unique<surfaces::Canvas>(device_, 0);
 
     loadTexture("Data//canvas.jpg", s.paperTexture);
     loadTexture("Data//brushA1.tga", s.brushTexture);
@@ -68,9 +68,8 @@ void DemoMain::createDemo() {
     loadTexture("Data//brush1.jpg", s.brushTexture3);
     if (s.brushTexture3.id == gfx::TextureId::None) TESSARY_REPORT("Could not load texture.");
 
-    s.brush = std::make_unique<surfaces::Brush>();
-    s.fontWriter = std::make_unique<FontWriter>(display::Display::getDevice(), display::Display::screenWidth(),
-                                                display::Display::screenHeight());
+    s.brush = std::make_unique<surfaces::Brush>(device_);
+    s.fontWriter = std::make_unique<FontWriter>(device_, gfx::kScreenMode.width, gfx::kScreenMode.height);
 
     for (int i = 0; i < kSoundCount; ++i) {
         loadSound(kSoundFiles[i].path, i);
@@ -80,27 +79,27 @@ void DemoMain::createDemo() {
 
     s.paintingSet = surfaces::PaintingSet{&s.blendState, s.brush.get(), s.paintCanvas.get(), s.brushTexture.id,
                                           s.paperTexture.id};
-    s.presets = std::make_unique<surfaces::RenderPresets>(s.paintingSet);
-    layerPainting_ = std::make_unique<strokes::LayerPainting>(strokes::LayerPainting{
-        {s.levelPools[0].get(), s.levelPools[1].get(), s.levelPools[2].get(), s.levelPools[3].get()},
-        *s.levelCanvas, *s.brush, *s.presets, s.settings.sizeFactor, s.settings.colorFactor, s.levelBudget,
-        s.strokeBudget, s.strokesThisFrame});
-    playback_ = std::make_unique<strokes::StrokePlayback>(strokes::StrokePlayback{
-        *layerPainting_, *s.paintCanvas, s.frameIndex, s.parsePending, s.fileLoaded, s.loadTime,
-        s.strokeBuffer.get(), s.settings.nameFormat, s.settings.minFrameTime, s.settings.lastFrame,
-        s.settings.strokeAlpha, values_.sceneFinished, clock_, *this, kOpeningCueSound});
+    s.presets = std::make_unique<surfaces::RenderPresets>(device_, s.paintingSet);
     // So that the first frame's delta does not include the loading time.
     clock_.lastTick = platform::tickCount();
 }
 
-void DemoMain::destroyDemo() {
-    playback_.reset();
-    layerPainting_.reset();
-    state_.reset();
+void DemoMain::destroyDemo() { state_.reset(); }
+
+strokes::PaintingTools DemoMain::paintingTools() {
+    DemoState& s = *state_;
+    return {*s.levelCanvas, *s.brush, *s.presets, *s.paintCanvas};
 }
 
 void DemoMain::playPictures() {
-    strokes::playStrokeFrame(*playback_, values_.sceneKind == SceneKind::OpeningSequence);
+    DemoState& s = *state_;
+    const SceneSettings& settings = s.settings;
+    const strokes::PlaybackSettings playing{settings.nameFormat, settings.minFrameTime, settings.lastFrame,
+                                            {settings.strokeAlpha, settings.sizeFactor, settings.colorFactor}};
+    const strokes::PlaybackStep step = strokes::playStrokeFrame(s.playback, playing, paintingTools(), clock_.now);
+    if (values_.sceneKind == SceneKind::OpeningSequence && step.reachedPicture == kOpeningCueFrame)
+        playSound(kOpeningCueSound);
+    if (step.sequenceFinished) values_.sceneFinished = true;
 }
 
 void DemoMain::loadSound(const char* file, int index) {
@@ -131,7 +130,7 @@ void DemoMain::playSound(int index) {
 void DemoMain::startScene(SceneKind kind) {
     if (!state_) return;
     DemoState& s = *state_;
-    s.loadTime = clock_.now;
+    s.playback.loadTime = clock_.now;
     values_.sceneFinished = false;
     values_.sceneKind = kind;
     values_.ringStepCount = 0;
@@ -164,11 +163,7 @@ void DemoMain::startScene(SceneKind kind) {
 void DemoMain::applySceneSettings(const SceneSettings& settings) {
     DemoState& s = *state_;
     s.settings = settings;
-    s.parsePending = true;
-    s.fileLoaded = false;
-    s.frameIndex = 1;
-    s.strokeBudget = kStrokeBudget;
-    for (int level = 0; level < 4; ++level) s.levelBudget[level] = levelBudgetFor(level);
+    s.playback.startSequence();
 }
 
 void DemoMain::textPass(surfaces::Color color, const TextLine* lines, int count) {
@@ -176,7 +171,7 @@ void DemoMain::textPass(surfaces::Color color, const TextLine* lines, int count)
     s.presets->beginCanvasPainting();
     s.brush->bind();
     s.brush->setColor(color, kTextJitter);
-    surfaces::RenderPresets::setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
+    s.presets->setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
     s.presets->usePaintingPreset();
     for (int i = 0; i < count; ++i)
         s.strokeFont->drawText(lines[i].text, *s.brush, lines[i].x, lines[i].y, kTextSize, kTextBrushScale);
@@ -197,17 +192,17 @@ void DemoMain::updateFrame() {
             playSound(kSecondSound);
             values_.secondCuePending = false;
         }
-        if (s.frameIndex > 40) {
+        if (s.playback.frameIndex > 40) {
             // Grows with frame time, after this frame's pictures used the old value.
             s.settings.colorFactor = s.settings.colorFactor + clock_.period * 0.01f;
             if (s.settings.colorFactor > kMaxColorFactor) s.settings.colorFactor = kMaxColorFactor;
         }
         TextLine lines[2];
         int count = 0;
-        if (s.frameIndex > 50 && s.frameIndex < 60) {
+        if (s.playback.frameIndex > 50 && s.playback.frameIndex < 60) {
             lines[count++] = {"i might be old", 260.0f, 160.0f};
         }
-        if (s.frameIndex > 65 && s.frameIndex < 85) {
+        if (s.playback.frameIndex > 65 && s.playback.frameIndex < 85) {
             lines[count++] = {"but i paint", 240.0f, 180.0f};
             lines[count++] = {"myself beautiful", 240.0f, 200.0f};
         }
@@ -285,7 +280,7 @@ void DemoMain::drawHud() {
     DemoState& s = *state_;
     char line[192];
     std::snprintf(line, sizeof line, "%6.2f ms   %s   picture %d   frame %u   %s", clock_.period * 1000.0f,
-                  sceneName(values_.sceneKind), static_cast<int>(s.frameIndex),
+                  sceneName(values_.sceneKind), static_cast<int>(s.playback.frameIndex),
                   static_cast<unsigned>(values_.frameCount), options_.renderer.c_str());
     // Dark text on a pale shadow reads over both the paper and the painting.
     s.fontWriter->drawText(line, 9, 7, 0xC0FFFFFFu, *s.brush, s.blendState);

@@ -18,9 +18,10 @@
 #include "demo/DirectorValues.h"
 #include "demo/SceneSettings.h"
 #include "demo/TitleScene.h"
+#include "demo/SoundTable.h"
+#include "gfx/Device.h"
 #include "platform/FrameClock.h"
 #include "strokes/LayerPainter.h"
-#include "strokes/StrokePlayback.h"
 
 namespace sound {
 class SoundSystem;
@@ -41,10 +42,12 @@ struct SceneStart {
 
 const char* sceneName(SceneKind kind);
 
-class DemoMain final : public strokes::SoundCue {
+class DemoMain final : public SoundCue {
 public:
-    // `soundSystem` may be null (no sound): loading sounds then reports.
-    DemoMain(platform::FrameClock& clock, sound::SoundSystem* soundSystem, DemoOptions options = {});
+    // `soundSystem` may be null (no sound): loading sounds then reports. `device` is what the demo draws with;
+    // it must outlive the demo state (destroyDemo).
+    DemoMain(platform::FrameClock& clock, sound::SoundSystem* soundSystem, gfx::Device& device,
+             DemoOptions options = {});
     ~DemoMain();
     DemoMain(const DemoMain&) = delete;
     DemoMain& operator=(const DemoMain&) = delete;
@@ -70,6 +73,7 @@ private:
         float x, y;
     };
     void loadTexture(const char* file, OwnedTexture& texture);
+    strokes::PaintingTools paintingTools();
     void playPictures();
     void textPass(surfaces::Color color, const TextLine* lines, int count);
     void composite();
@@ -78,14 +82,12 @@ private:
 
     platform::FrameClock& clock_;
     sound::SoundSystem* soundSystem_;
+    gfx::Device& device_;
     DemoOptions options_;
     std::unique_ptr<DemoState> state_;
     DirectorValues values_;
     TitleValues title_;
     std::vector<SceneStart> sceneStarts_;
-    // Picture playback and layer painting, wired once to the state's fields.
-    std::unique_ptr<strokes::LayerPainting> layerPainting_;
-    std::unique_ptr<strokes::StrokePlayback> playback_;
 };
 
 }  // namespace demo

@@ -8,8 +8,8 @@
 // reverse, so the fonts and the brush go first and the canvases last.
 //
 // What it does not do: play sounds or draw by itself (DemoMain does), or own the sound system and the device
-// (the shell and the display do: by the time the record is destroyed both may be gone, and its textures and
-// canvases then have nothing left to give back).
+// (the session and the display do). The device is handed in and must outlive the record: everything in it gives
+// its device objects back when it goes.
 
 #include <array>
 #include <cstdint>
@@ -24,6 +24,7 @@
 #include "platform/FrameClock.h"
 #include "sound/Channel.h"
 #include "sound/Sound.h"
+#include "strokes/StrokePlayback.h"
 #include "strokes/StrokePool.h"
 #include "surfaces/Brush.h"
 #include "surfaces/Canvas.h"
@@ -31,53 +32,48 @@
 
 namespace demo {
 
-// A texture of the record, given back when the record goes (if the device still exists).
+// A texture of the record, given back to its device when the record goes.
 class OwnedTexture {
 public:
-    OwnedTexture() = default;
+    explicit OwnedTexture(gfx::Device& device) : device_(device) {}
     ~OwnedTexture();
     OwnedTexture(const OwnedTexture&) = delete;
     OwnedTexture& operator=(const OwnedTexture&) = delete;
     gfx::TextureId* out() { return &id; }
     gfx::TextureId id = gfx::TextureId::None;
+
+private:
+    gfx::Device& device_;
 };
 
-inline constexpr std::size_t kStrokeBufferBytes = 0x100000;  // 1 MiB: every stroke file is read into it
-inline constexpr int kLevelPoolStrokes = 3000;
 inline constexpr int kTitlePoolStrokes = 500;
 
 struct DemoState {
-    // Steps of construction: the blend state applied to the device, the stroke font (which reads
-    // "Data//font.txt"), the default settings, the four level pools, the band and ring pools.
-    explicit DemoState(platform::FrameClock& clock);
+    // Steps of construction: the blend state applied to `device`, the stroke font (which reads
+    // "Data//font.txt"), the default settings, picture playback (the four level pools and the stroke block), the
+    // band and ring pools.
+    DemoState(platform::FrameClock& clock, gfx::Device& device);
     ~DemoState();
     DemoState(const DemoState&) = delete;
     DemoState& operator=(const DemoState&) = delete;
 
+    gfx::Device& device;                                // borrowed: what every member draws with
     std::unique_ptr<surfaces::Canvas> paintCanvas;      // 4 levels: every scene paints into it
     std::unique_ptr<surfaces::Canvas> levelCanvas;      // 4 levels: only its level sizes are read
     std::unique_ptr<surfaces::Canvas> compositeCanvas;  // no levels: paintCanvas composited each frame
-    std::array<std::unique_ptr<strokes::StrokePool>, 4> levelPools;  // playback fills levels 1 to 3
     std::unique_ptr<strokes::StrokePool> bandPool;      // the title scene's colour bands
     std::unique_ptr<strokes::StrokePool> ringPool;      // the title scene's rays
-    OwnedTexture brushTexture;                          // "Data//brushA1.tga": the painting brush
-    OwnedTexture brushTexture2;                         // "Data//brushA2_small.tga": loaded, never drawn
-    OwnedTexture brushTexture3;                         // "Data//brush1.jpg": loaded, never drawn
-    OwnedTexture paperTexture;                          // "Data//canvas.jpg": the paper
+    OwnedTexture brushTexture{device};                  // "Data//brushA1.tga": the painting brush
+    OwnedTexture brushTexture2{device};                 // "Data//brushA2_small.tga": loaded, never drawn
+    OwnedTexture brushTexture3{device};                 // "Data//brush1.jpg": loaded, never drawn
+    OwnedTexture paperTexture{device};                  // "Data//canvas.jpg": the paper
     std::unique_ptr<surfaces::Brush> brush;
-    display::BlendState blendState;
+    display::BlendState blendState{device};
     std::unique_ptr<FontWriter> fontWriter;             // the system font (drawn only by --hud)
     std::unique_ptr<font::StrokeFontWriter> strokeFont; // read from "Data//font.txt"
     std::array<sound::Sound*, kSoundCount> sounds{};    // the sound table (SoundTable.h); owned by the sound system
     std::array<sound::Channel, kSoundCount> channels{}; // the latest play of each sound
-    std::unique_ptr<std::uint8_t[]> strokeBuffer;       // kStrokeBufferBytes: the current picture's file
-    std::int32_t frameIndex = 0;                        // current picture, from 1 at a sequence start
-    bool parsePending = false;                          // next playback call refills the pools from the buffer
-    bool fileLoaded = false;                            // the buffer holds the current picture's file
-    std::uint32_t loadTime = 0;                         // ms: when that file was loaded (or the scene started)
-    std::uint32_t strokeBudget = 0;                     // strokes per frame over all levels
-    std::array<std::uint32_t, 4> levelBudget{};         // strokes per frame per level
-    std::uint32_t strokesThisFrame = 0;
+    strokes::StrokePlayback playback;                   // the pictures: pools, stroke block, current picture
     SceneSettings settings;                             // the active scene's settings
 
     // What the presets paint with (filled as the textures load), the presets, and the clock every scene reads.

@@ -8,7 +8,6 @@
 
 #include "display/Assertion.h"
 #include "display/BlendState.h"
-#include "display/Display.h"
 #include "surfaces/Brush.h"
 
 namespace demo {
@@ -35,8 +34,8 @@ std::vector<unsigned char> readFile(const char* path) {
 
 }  // namespace
 
-FontWriter::FontWriter(gfx::Device* device, std::uint32_t width, std::uint32_t height)
-    : line_(std::size_t{kLineWidth} * kLineHeight * 4, 0) {
+FontWriter::FontWriter(gfx::Device& device, std::uint32_t width, std::uint32_t height)
+    : device_(device), line_(std::size_t{kLineWidth} * kLineHeight * 4, 0) {
     auto font = std::make_unique<FontData>();
     font->file = readFile(kFontPath);
     if (font->file.empty() || !stbtt_InitFont(&font->info, font->file.data(), 0)) {
@@ -47,8 +46,7 @@ FontWriter::FontWriter(gfx::Device* device, std::uint32_t width, std::uint32_t h
         stbtt_GetFontVMetrics(&font->info, &font->ascent, &descent, &gap);
         font_ = std::move(font);
     }
-    if (font_ && device &&
-        gfx::failed(device->createTexture(kLineWidth, kLineHeight, 0, gfx::Format::A8R8G8B8, &texture_))) {
+    if (font_ && gfx::failed(device_.createTexture(kLineWidth, kLineHeight, 0, gfx::Format::A8R8G8B8, &texture_))) {
         TESSARY_REPORT("");
         texture_ = gfx::TextureId::None;
     }
@@ -56,9 +54,7 @@ FontWriter::FontWriter(gfx::Device* device, std::uint32_t width, std::uint32_t h
 }
 
 FontWriter::~FontWriter() {
-    // The device may already be gone at shutdown; it then took the texture with it.
-    if (texture_ != gfx::TextureId::None && display::Display::hasDevice())
-        display::Display::getDevice()->release(texture_);
+    if (texture_ != gfx::TextureId::None) device_.release(texture_);
 }
 
 int FontWriter::rasterize(const char* text) {
@@ -100,10 +96,8 @@ int FontWriter::rasterize(const char* text) {
 void FontWriter::drawText(const char* text, int x, int y, std::uint32_t color, surfaces::Brush& brush,
                           display::BlendState& blendState) {
     if (!valid()) return;
-    gfx::Device* device = display::Display::getDevice();
-    if (!device) return;
     rasterize(text);
-    device->fillTexture(texture_, line_.data());
+    device_.fillTexture(texture_, line_.data());
 
     // Place the brush quad (-1..1) over the line's pixels of the 1024 x 768 target, with identity view and
     // projection: pixel (px, py) is at (px / 512 - 1, 1 - py / 384).
@@ -114,9 +108,9 @@ void FontWriter::drawText(const char* text, int x, int y, std::uint32_t color, s
     const float cx = (static_cast<float>(x) + kLineWidth * 0.5f) / (sw * 0.5f) - 1.0f;
     const float cy = 1.0f - (static_cast<float>(y) + kLineHeight * 0.5f) / (sh * 0.5f);
     const gfx::Matrix identity = gfx::identityMatrix();
-    device->setTransform(gfx::TransformType::View, identity);
-    device->setTransform(gfx::TransformType::Projection, identity);
-    device->setTransform(gfx::TransformType::World,
+    device_.setTransform(gfx::TransformType::View, identity);
+    device_.setTransform(gfx::TransformType::Projection, identity);
+    device_.setTransform(gfx::TransformType::World,
                          gfx::multiply(gfx::scalingMatrix(halfW, halfH, 1.0f), gfx::translationMatrix(cx, cy, 0.0f)));
     blendState.setBlend(gfx::value::True, gfx::blend::SrcAlpha, gfx::blend::InvSrcAlpha);
     blendState.setStage0(gfx::textureOp::Modulate, gfx::textureArg::Texture, gfx::textureArg::Diffuse);

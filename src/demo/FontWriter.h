@@ -28,7 +28,8 @@ public:
     static constexpr int kLineWidth = 512;   // texture of one text line
     static constexpr int kLineHeight = 24;
 
-    FontWriter(gfx::Device* device, std::uint32_t width, std::uint32_t height);
+    // Draws on `device` (borrowed: it must outlive the writer) into a target of `width` x `height` pixels.
+    FontWriter(gfx::Device& device, std::uint32_t width, std::uint32_t height);
     virtual ~FontWriter();
     FontWriter(const FontWriter&) = delete;
     FontWriter& operator=(const FontWriter&) = delete;
@@ -50,6 +51,7 @@ public:
 
 private:
     struct FontData;
+    gfx::Device& device_;
     std::unique_ptr<FontData> font_;
     gfx::TextureId texture_ = gfx::TextureId::None;
     std::vector<std::uint8_t> line_;  // kLineWidth x kLineHeight BGRA

@@ -1,7 +1,5 @@
 #include "demo/PlayerSession.h"
 
-#include <SDL.h>
-
 #include <string>
 
 #include "display/Display.h"
@@ -50,13 +48,15 @@ int PlayerSession::start(std::unique_ptr<gfx::Driver> driver) {
 
     gfx::Driver* rawDriver = driver.get();
     display::Display::attachDriver(std::move(driver));
-    display::initDisplay(gfx::kScreenMode);
-    if (!display::Display::hasDevice()) {
+    gfx::Device* device = nullptr;
+    display::initDisplay(gfx::kScreenMode, &device);
+    if (!device) {
         const std::string why = rawDriver ? rawDriver->lastError() : std::string("no driver");
         platform::reporter().show("Display", "No graphics device: " + why);
         shutDown();
         return platform::ExitError;
     }
+    device_ = device;
     blackFrame();
     blackFrame();
 
@@ -76,9 +76,9 @@ int PlayerSession::start(std::unique_ptr<gfx::Driver> driver) {
         shutDown();
         return ExitNoSound;
     }
-    if (!virtualClock_) SDL_Delay(kStartPauseMs);
+    if (!virtualClock_) platform::sleepMs(kStartPauseMs);
 
-    demo_ = std::make_unique<DemoMain>(clock_, sounds_.get(), options_.demo);
+    demo_ = std::make_unique<DemoMain>(clock_, sounds_.get(), *device, options_.demo);
     demo_->createDemo();
     blackFrame();
     platform::tickFrameClock(clock_, platform::tickCount());
@@ -99,8 +99,10 @@ bool PlayerSession::ended() const {
 
 void PlayerSession::shutDown() {
     if (sounds_) sounds_->release();
-    display::releaseDisplay();
+    // The demo state gives its device objects back to the device, so it goes before the device does.
     if (demo_) demo_->destroyDemo();
+    device_ = nullptr;
+    display::releaseDisplay();
     sounds_.reset();
     if (virtualClock_) {
         platform::setTickSource(previousTicks_);

@@ -7,9 +7,10 @@
 //
 // Start-up order (start): the driver is given to the display and the device made with its base state, two
 // black frames, the sound system (100 channels), a 200 ms pause (on a virtual clock the pause takes no time
-// and no frame), the demo with all its assets, one more black frame, the first tick of the frame clock, the
-// background sound, the opening sequence. frame() draws exactly one frame of the demo. Shutdown order (stop):
-// the sound system, then the display, then the demo state.
+// and no frame), the demo with all its assets on that device, one more black frame, the first tick of the frame
+// clock, the background sound, the opening sequence. frame() draws exactly one frame of the demo. Shutdown order
+// (stop): the sound system, then the demo state (which gives its textures, canvases and brush back to the
+// device), then the display.
 //
 // Frames are numbered from 0 at the first start-up black frame; every presented frame counts, so a run of the
 // demo's N frames presents N + 3. On the virtual clock the tick count reads kVirtualClockStart +
@@ -94,6 +95,8 @@ public:
     SceneKind currentScene() const;
 
     DemoMain* demo() { return demo_.get(); }
+    // The device the demo draws with, from start to stop (null otherwise).
+    gfx::Device* device() { return device_; }
     // The sound system, once made (null before and after the run).
     sound::SoundSystem* soundSystem() { return sounds_.get(); }
     platform::FrameClock& frameClock() { return clock_; }
@@ -109,6 +112,7 @@ private:
     platform::TickSource* previousTicks_ = nullptr;
     std::unique_ptr<sound::SoundSystem> sounds_;
     platform::FrameClock clock_;
+    gfx::Device* device_ = nullptr;  // the display's, handed to the demo
     std::unique_ptr<DemoMain> demo_;
     std::uint64_t presented_ = 0;
     bool running_ = false;

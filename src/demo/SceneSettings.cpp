@@ -20,7 +20,7 @@ SceneSettings make(std::uint32_t minFrameTime, const char* nameFormat, const cha
     setText(s.folder, folder);
     s.lastFrame = lastFrame;
     s.sizeFactor = sizeFactor;
-    s.strokeAlpha = 230;
+    s.strokeAlpha = strokes::kStrokeAlpha;
     s.colorFactor = colorFactor;
     return s;
 }

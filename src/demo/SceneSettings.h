@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "strokes/LayerPainter.h"
+
 namespace demo {
 
 enum class SceneKind : std::int32_t {
@@ -22,19 +24,12 @@ struct SceneSettings {
     std::array<char, 128> unusedText{};     // always empty
     std::uint32_t lastFrame = 0;            // number of the sequence's last picture
     float sizeFactor = 1.0f;                // factor on every painted stroke's brush size
-    std::uint8_t strokeAlpha = 230;         // alpha of every painted stroke
+    std::uint8_t strokeAlpha = strokes::kStrokeAlpha;  // alpha of every painted stroke
     float colorFactor = 1.0f;               // factor on green and red (as signed bytes); 0 switches it off
 };
 
 // The record a sequence starts with; rebuilt from constants on every call. Kinds without a record (the title
 // scene, None) give the defaults.
 SceneSettings sceneSettingsFor(SceneKind kind);
-
-// Per-frame stroke budgets set by every sequence start.
-constexpr std::uint32_t kStrokeBudget = 500;
-// (4 - level) * 0.25 * 200, truncated: 200, 150, 100, 50 for levels 0 to 3.
-constexpr std::uint32_t levelBudgetFor(int level) {
-    return static_cast<std::uint32_t>((4 - level) * 0.25 * 200.0);
-}
 
 }  // namespace demo

@@ -21,6 +21,18 @@ struct SoundFile {
     bool loops;        // plays without end (loop count -1); the others play once
 };
 
+// Plays a sound of the table by index (the director; a recording in tests).
+class SoundCue {
+public:
+    virtual void playSound(int index) = 0;
+
+protected:
+    ~SoundCue() = default;
+};
+
+// The opening sequence plays kOpeningCueSound when it reaches this picture.
+inline constexpr int kOpeningCueFrame = 49;
+
 inline constexpr SoundFile kSoundFiles[kSoundCount] = {
     {"Data//suhina.mp3", true},     // kTitleLoopSound
     {"Data//exp.mp3", false},       // kShakeSound

@@ -8,7 +8,6 @@
 #include "display/Assertion.h"
 #include "font/SplineStroke.h"
 #include "font/StrokeFontWriter.h"
-#include "strokes/StrokePlayback.h"
 #include "strokes/StrokePool.h"
 #include "surfaces/RandomSource.h"
 
@@ -135,7 +134,7 @@ void shakePoints(strokes::StrokePool& pool, float amount) {
     }
 }
 
-void updateTitleScene(DemoState& state, DirectorValues& values, TitleValues& title, strokes::SoundCue& sounds) {
+void updateTitleScene(DemoState& state, DirectorValues& values, TitleValues& title, SoundCue& sounds) {
     if (!state.bandPool || !state.ringPool) {
         TESSARY_REPORT("");
         return;  // the scene cannot run without its pools
@@ -151,7 +150,7 @@ void updateTitleScene(DemoState& state, DirectorValues& values, TitleValues& tit
     surfaces::RenderPresets& presets = *state.presets;
     surfaces::Brush& brush = *state.brush;
     presets.beginCanvasPainting();
-    surfaces::RenderPresets::setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
+    presets.setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
     presets.usePaintingPreset();
     brush.bind();
 
@@ -180,12 +179,11 @@ void updateTitleScene(DemoState& state, DirectorValues& values, TitleValues& tit
 
     const float u1 = surfaces::signedRandom();
     const float u2 = surfaces::signedRandom();
-    surfaces::RenderPresets::setCanvasView(title.splineBaseAngle, jitterA * u2 - 0.4f, jitterB * u1 + 0.6f,
-                                           title.titleZoom);
+    presets.setCanvasView(title.splineBaseAngle, jitterA * u2 - 0.4f, jitterB * u1 + 0.6f, title.titleZoom);
     presets.usePaintingPreset();
     paintStrokes(*state.ringPool, brush, 200.0f, 0.05f, 3.5f, 0.14f, splineClock);
 
-    surfaces::RenderPresets::setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
+    presets.setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
     presets.usePaintingPreset();
     // The texts take the brush's last colour: the jittered black of the last ray.
     if (clock.sceneElapsed > kGroupNameAfterMs) {

@@ -16,13 +16,13 @@
 namespace strokes {
 class Stroke;
 class StrokePool;
-class SoundCue;
 }  // namespace strokes
 
 namespace demo {
 
 struct DemoState;
 struct DirectorValues;
+class SoundCue;
 
 // Values of the title scene that outlive it (set at program start, never reset by a scene start).
 struct TitleValues {
@@ -34,7 +34,7 @@ struct TitleValues {
 };
 
 // One frame of the title scene.
-void updateTitleScene(DemoState& state, DirectorValues& values, TitleValues& title, strokes::SoundCue& sounds);
+void updateTitleScene(DemoState& state, DirectorValues& values, TitleValues& title, SoundCue& sounds);
 
 // The 32 band strokes: 8 bands x rows -1..2, 8 jittered points each; 17 random numbers per stroke.
 void generateBands(strokes::StrokePool& pool, surfaces::Color a, surfaces::Color b);

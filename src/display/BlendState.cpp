@@ -1,14 +1,11 @@
 #include "display/BlendState.h"
 
-#include "display/Display.h"
-
 namespace display {
 
 using gfx::RenderState;
 using gfx::TextureStageState;
 
-BlendState::BlendState() {
-    device_ = Display::getDevice();
+BlendState::BlendState(gfx::Device& device) : device_(device) {
     storeDefaults();
     apply();
 }
@@ -25,21 +22,14 @@ void BlendState::storeDefaults() {
     }
 }
 
-gfx::Device* BlendState::device() const {
-    if (!device_ || !Display::hasDevice()) return nullptr;
-    return Display::getDevice() == device_ ? device_ : nullptr;
-}
-
 void BlendState::apply() {
-    gfx::Device* d = device();
-    if (!d) return;
-    d->setRenderState(RenderState::AlphaBlendEnable, alphaBlendEnable_);
-    d->setRenderState(RenderState::SrcBlend, srcBlend_);
-    d->setRenderState(RenderState::DestBlend, destBlend_);
+    device_.setRenderState(RenderState::AlphaBlendEnable, alphaBlendEnable_);
+    device_.setRenderState(RenderState::SrcBlend, srcBlend_);
+    device_.setRenderState(RenderState::DestBlend, destBlend_);
     for (std::uint32_t stage = 0; stage < 2; ++stage) {
-        d->setTextureStageState(stage, TextureStageState::ColorOp, colorOp_[stage]);
-        d->setTextureStageState(stage, TextureStageState::ColorArg1, colorArg1_[stage]);
-        d->setTextureStageState(stage, TextureStageState::ColorArg2, colorArg2_[stage]);
+        device_.setTextureStageState(stage, TextureStageState::ColorOp, colorOp_[stage]);
+        device_.setTextureStageState(stage, TextureStageState::ColorArg1, colorArg1_[stage]);
+        device_.setTextureStageState(stage, TextureStageState::ColorArg2, colorArg2_[stage]);
     }
 }
 
@@ -49,31 +39,25 @@ void BlendState::reset() {
 }
 
 void BlendState::setBlend(std::uint32_t enable, std::uint32_t src, std::uint32_t dest) {
-    if (gfx::Device* d = device()) {
-        if (enable != alphaBlendEnable_) d->setRenderState(RenderState::AlphaBlendEnable, enable);
-        if (src != srcBlend_) d->setRenderState(RenderState::SrcBlend, src);
-        if (dest != destBlend_) d->setRenderState(RenderState::DestBlend, dest);
-    }
+    if (enable != alphaBlendEnable_) device_.setRenderState(RenderState::AlphaBlendEnable, enable);
+    if (src != srcBlend_) device_.setRenderState(RenderState::SrcBlend, src);
+    if (dest != destBlend_) device_.setRenderState(RenderState::DestBlend, dest);
     alphaBlendEnable_ = enable;
     srcBlend_ = src;
     destBlend_ = dest;
 }
 
 void BlendState::setStage0(std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2) {
-    if (gfx::Device* d = device()) {
-        if (op != colorOp_[0]) d->setTextureStageState(0, TextureStageState::ColorOp, op);
-        if (arg1 != colorArg1_[0]) d->setTextureStageState(0, TextureStageState::ColorArg1, arg1);
-        if (arg2 != colorArg2_[0]) d->setTextureStageState(0, TextureStageState::ColorArg2, arg2);
-    }
+    if (op != colorOp_[0]) device_.setTextureStageState(0, TextureStageState::ColorOp, op);
+    if (arg1 != colorArg1_[0]) device_.setTextureStageState(0, TextureStageState::ColorArg1, arg1);
+    if (arg2 != colorArg2_[0]) device_.setTextureStageState(0, TextureStageState::ColorArg2, arg2);
     colorOp_[0] = op;
     colorArg1_[0] = arg1;
     colorArg2_[0] = arg2;
 }
 
 void BlendState::setTexture0(gfx::TextureId texture) {
-    if (texture != texture_) {
-        if (gfx::Device* d = device()) d->setTexture(0, texture);
-    }
+    if (texture != texture_) device_.setTexture(0, texture);
     texture_ = texture;
 }
 

@@ -8,8 +8,8 @@
 // `apply` every state but the texture equals the device's; after `reset` the texture entry is None without any
 // device call, so the next non-None `setTexture0` is always sent.
 //
-// How it fails: device results are not examined. With no device (the guard is shown at construction) values
-// are still stored and nothing is sent. The device is borrowed, never owned.
+// How it fails: device results are not examined. The device is borrowed, never owned: it must outlive the
+// state.
 
 #include <cstdint>
 
@@ -19,8 +19,10 @@ namespace display {
 
 class BlendState {
 public:
-    // Takes the device from Display::getDevice(), stores the defaults and applies them.
-    BlendState();
+    // Stores the defaults and applies them to `device`.
+    explicit BlendState(gfx::Device& device);
+    BlendState(const BlendState&) = delete;
+    BlendState& operator=(const BlendState&) = delete;
 
     // Sends every state but the texture, unconditionally: the three render states, then stage 0's op, arg1,
     // arg2, then stage 1's.
@@ -43,8 +45,6 @@ public:
 
 private:
     void storeDefaults();
-    // The construction-time device while it is still the display's; null otherwise.
-    gfx::Device* device() const;
 
     std::uint32_t alphaBlendEnable_ = 0;
     std::uint32_t srcBlend_ = 0;
@@ -53,7 +53,7 @@ private:
     std::uint32_t colorOp_[2] = {};
     std::uint32_t colorArg1_[2] = {};
     std::uint32_t colorArg2_[2] = {};
-    gfx::Device* device_ = nullptr;
+    gfx::Device& device_;
 };
 
 }  // namespace display

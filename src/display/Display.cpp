@@ -35,7 +35,8 @@ gfx::Driver* Display::driver() { return state.driver.get(); }
 std::uint32_t Display::screenWidth() { return state.screenWidth; }
 std::uint32_t Display::screenHeight() { return state.screenHeight; }
 
-gfx::Result initDisplay(const gfx::DisplayMode& mode) {
+gfx::Result initDisplay(const gfx::DisplayMode& mode, gfx::Device** device) {
+    if (device) *device = nullptr;
     state.screenWidth = mode.width;
     state.screenHeight = mode.height;
     if (!state.driver) {
@@ -71,6 +72,7 @@ gfx::Result initDisplay(const gfx::DisplayMode& mode) {
     }
     gfx::Device* d = Display::getDevice();
     if (!d) return gfx::Ok;
+    if (device) *device = d;
 
     // The base state. Only the first two results are looked at: lighting is reported and set-up goes on;
     // a device that refuses depth testing is given up on.

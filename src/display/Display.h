@@ -11,10 +11,12 @@
 // or draw anything itself.
 //
 // How it fails: failures are reported with the assertion report and the program goes on (see each function).
-// `Display::getDevice()` is the one way to the device; when there is none it shows the device guard
-// ("Direct3D device not initialized.", captioned "Display") and returns null, and every caller copes with null.
+// `initDisplay` hands the device it made to its caller, who hands it on to whatever draws; within the display
+// `Display::getDevice()` looks it up, and when there is none it shows the device guard ("Direct3D device not
+// initialized.", captioned "Display") and returns null.
 //
 // Ownership: the display owns the driver and the device; `releaseDisplay` gives back the device, then the driver.
+// Everything made on the device must be gone before then.
 
 #include <cstdint>
 #include <memory>
@@ -40,7 +42,8 @@ public:
 // Makes the device and sets the base state. Returns Ok, or the failing call's result: the display-mode query's
 // (no device made, no report), or the depth-enable state's (the rest of the base state is not set). Both
 // device creations failing is reported; the result is then Ok but there is no device (see hasDevice).
-gfx::Result initDisplay(const gfx::DisplayMode& mode);
+// `device`, when given, receives the device made (null when there is none).
+gfx::Result initDisplay(const gfx::DisplayMode& mode, gfx::Device** device = nullptr);
 // Back buffer as target, clear to transparent black, begin the scene (only if the clear succeeded).
 void beginFrame();
 // End the scene and, only if that succeeded, present.

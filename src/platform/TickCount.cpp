@@ -1,5 +1,6 @@
 #include "platform/TickCount.h"
 
+#include <errno.h>
 #include <time.h>
 
 namespace platform {
@@ -23,6 +24,13 @@ TickSource* setTickSource(TickSource* source) {
     TickSource* previous = installed;
     installed = source;
     return previous;
+}
+
+void sleepMs(std::uint32_t ms) {
+    timespec wait{static_cast<time_t>(ms / 1000u), static_cast<long>(ms % 1000u) * 1000000L};
+    // Interrupted by a signal: sleep the rest.
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
 }
 
 SteppedClock::SteppedClock(std::uint32_t start, std::uint32_t framesPerSecond)

@@ -17,6 +17,8 @@ public:
 std::uint32_t tickCount();
 // Installs `source` (not owned; nullptr restores the system clock) and returns the one it replaces.
 TickSource* setTickSource(TickSource* source);
+// Blocks the calling thread for about `ms` milliseconds of real time (whatever clock is installed).
+void sleepMs(std::uint32_t ms);
 
 // Where virtual clocks start: a tick count that is large, as uptimes are.
 constexpr std::uint32_t kVirtualClockStart = 3'600'000;  // ms

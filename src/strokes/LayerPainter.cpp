@@ -18,33 +18,31 @@ float levelRatio(std::uint32_t base, std::uint32_t levelSize, int level) {
 
 }  // namespace
 
-void paintLayer(LayerPainting& painting, int level, std::uint8_t alpha) {
-    surfaces::RenderPresets::setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
-    painting.presets.usePaintingPreset();
-    painting.brush.bind();
+void paintLayer(StrokePool* pool, int level, const LayerLook& look, const FrameBudgets& budgets,
+                std::uint32_t& strokesThisFrame, const PaintingTools& tools) {
+    tools.presets.setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
+    tools.presets.usePaintingPreset();
+    tools.brush.bind();
 
-    const surfaces::SourceImageLevel* size = painting.levelCanvas.getLevel(static_cast<std::uint32_t>(level));
-    const float ratioX = levelRatio(painting.levelCanvas.baseWidth(), size ? size->width() : 0, level);
-    const float ratioY = levelRatio(painting.levelCanvas.baseHeight(), size ? size->height() : 0, level);
+    const surfaces::SourceImageLevel* size = tools.levelCanvas.getLevel(static_cast<std::uint32_t>(level));
+    const float ratioX = levelRatio(tools.levelCanvas.baseWidth(), size ? size->width() : 0, level);
+    const float ratioY = levelRatio(tools.levelCanvas.baseHeight(), size ? size->height() : 0, level);
 
-    if (level < 0 || level >= static_cast<int>(painting.levelPools.size())) return;
-    StrokePool* pool = painting.levelPools[static_cast<std::size_t>(level)];
-    if (!pool) return;
+    if (level < 0 || level >= static_cast<int>(budgets.level.size()) || !pool) return;
 
-    const StampSize stampSize = levelStampSize(level, ratioX, ratioY, painting.sizeFactor);
-    const std::uint32_t levelBudget = painting.levelBudget[static_cast<std::size_t>(level)];
+    const StampSize stampSize = levelStampSize(level, ratioX, ratioY, look.sizeFactor);
+    const std::uint32_t levelBudget = budgets.level[static_cast<std::size_t>(level)];
     std::uint32_t drawn = 0;
     pool->rewind();
     while (Stroke* stroke = pool->nextToDraw()) {
-        painting.brush.setColor(strokeColor(stroke->points[0].color, alpha, painting.colorFactor),
-                                kStrokeColorJitter);
+        tools.brush.setColor(strokeColor(stroke->points[0].color, look.alpha, look.colorFactor), kStrokeColorJitter);
         forEachStamp(stroke->points.data(), stroke->points.count(), stampSize,
-                     [&](const Stamp& stamp) { drawStamp(painting.brush, stamp); });
+                     [&](const Stamp& stamp) { drawStamp(tools.brush, stamp); });
         stroke->clearPoints();
 
         // The stroke that fills the level's budget is not counted in the frame's total.
         if (++drawn >= levelBudget) return;
-        if (++painting.strokesThisFrame >= painting.strokeBudget) return;
+        if (++strokesThisFrame >= budgets.frame) return;
     }
 }
 

@@ -12,15 +12,13 @@
 // draw.
 //
 // How it fails: a level the canvas does not have is reported by the canvas's getLevel (the brush then takes the
-// size of that level of the full pyramid) and a level without a pool draws nothing. With no device each
-// transform shows the device guard and is skipped; the brush skips its own calls.
+// size of that level of the full pyramid) and a level without a pool draws nothing.
 
 #include <array>
 #include <cstdint>
 
 #include "strokes/StampGeometry.h"
 #include "surfaces/Brush.h"
-#include "surfaces/Color.h"
 #include "surfaces/RenderPresets.h"
 #include "surfaces/SourceImage.h"
 
@@ -28,25 +26,46 @@ namespace strokes {
 
 class StrokePool;
 
-// What painting reads and writes, borrowed from its owner (the demo state). Build it once: the references
-// follow the owner's values as scenes change them.
-struct LayerPainting {
-    std::array<StrokePool*, 4> levelPools;  // entry L: the strokes of canvas level L
-    surfaces::SourceImage& levelCanvas;     // its level sizes give the brush size ratios
+// What painting draws with, borrowed for the call.
+struct PaintingTools {
+    surfaces::SourceImage& levelCanvas;  // its level sizes give the brush size ratios
     surfaces::Brush& brush;
     surfaces::RenderPresets& presets;
-    const float& sizeFactor;                // scales every quad
-    const float& colorFactor;               // scales green and red as signed bytes; 0 leaves them
-    const std::array<std::uint32_t, 4>& levelBudget;  // strokes per call, per level
-    const std::uint32_t& strokeBudget;      // strokes per frame over all levels
-    std::uint32_t& strokesThisFrame;        // the caller zeroes it before a frame's first layer
+    surfaces::Canvas& paintCanvas;       // the canvas the presets open; playback closes its pass
+};
+
+// Strokes painted per frame: per level (entry L for canvas level L, per call of that level) and over all levels.
+struct FrameBudgets {
+    std::array<std::uint32_t, 4> level{};
+    std::uint32_t frame = 0;
+};
+
+// The player's budgets: (4 - level) x 0.25 x 200 truncated (200, 150, 100, 50 for levels 0 to 3) and 500 a
+// frame, which the three painted layers never reach (at most 49 + 99 + 149 strokes are counted).
+constexpr FrameBudgets playerBudgets() {
+    FrameBudgets b;
+    for (int level = 0; level < 4; ++level) b.level[level] = static_cast<std::uint32_t>((4 - level) * 0.25 * 200.0);
+    b.frame = 500;
+    return b;
+}
+
+// The alpha every picture stroke of the player is drawn with.
+constexpr std::uint8_t kStrokeAlpha = 230;
+
+// How a layer's strokes are drawn.
+struct LayerLook {
+    std::uint8_t alpha = kStrokeAlpha;
+    float sizeFactor = 1.0f;    // scales every quad
+    float colorFactor = 1.0f;   // scales green and red as signed bytes; 0 leaves them
 };
 
 // Jitter of the brush colour per stroke (see surfaces::Brush::setColor).
 constexpr float kStrokeColorJitter = 100.1f;
 
-// Draws the non-empty strokes of level `level`'s pool from its first one, emptying each, until the pool is
-// exhausted, the level's budget is reached, or the frame's budget is reached.
-void paintLayer(LayerPainting& painting, int level, std::uint8_t alpha);
+// Draws the non-empty strokes of `pool` (the strokes of canvas level `level`) from its first one, emptying each,
+// until the pool is exhausted, `budgets.level[level]` strokes are drawn, or `strokesThisFrame` (which this
+// advances; the caller zeroes it before a frame's first layer) reaches `budgets.frame`.
+void paintLayer(StrokePool* pool, int level, const LayerLook& look, const FrameBudgets& budgets,
+                std::uint32_t& strokesThisFrame, const PaintingTools& tools);
 
 }  // namespace strokes

@@ -1,19 +1,12 @@
 #pragma once
-// One stamp of the brush quad on the device: the stamp's world transform through the guarded device, then the
-// brush's draw. Layer painting, the stroke font and the spline strokes all stamp through it. Without a device
-// the guard has shown its box and nothing is stamped (the brush has no device either).
+// One stamp of the brush quad: the stamp's world transform, then the brush's draw, on the brush's device.
+// Layer painting, the stroke font and the spline strokes all stamp through it.
 
-#include "display/Display.h"
 #include "strokes/StampGeometry.h"
 #include "surfaces/Brush.h"
 
 namespace strokes {
 
-inline void drawStamp(const surfaces::Brush& brush, const Stamp& stamp) {
-    if (gfx::Device* device = display::Display::getDevice()) {
-        device->setTransform(gfx::TransformType::World, stampWorldMatrix(stamp));
-        brush.draw();
-    }
-}
+inline void drawStamp(const surfaces::Brush& brush, const Stamp& stamp) { brush.drawAt(stampWorldMatrix(stamp)); }
 
 }  // namespace strokes

@@ -15,14 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "strokes/StrokePool.h"
 #include "surfaces/Color.h"
 
 namespace strokes {
 
 class Stroke;
 
-// The level pools hold 3000 strokes; the 3000th take already reports, so a set holds at most 2999.
-constexpr int kMaxStrokesPerSet = 2999;
+// The 3000th take of a level pool already reports, so a set holds at most 2999 strokes.
+constexpr int kMaxStrokesPerSet = kLevelPoolStrokes - 1;
+
+// Bytes of a set's stroke count, and of a record of `points` points (count, colour, then x and y per point).
+constexpr std::size_t kSetHeaderBytes = 4;
+constexpr std::size_t recordBytes(std::size_t points) { return 8 + 8 * points; }
 
 struct FilePoint {
     float x = 0.0f;

@@ -6,7 +6,6 @@
 #include "display/Assertion.h"
 #include "strokes/FileReader.h"
 #include "strokes/MemoryReader.h"
-#include "strokes/StrokePool.h"
 
 namespace strokes {
 
@@ -17,6 +16,21 @@ constexpr int kPaintedLevels[] = {3, 2, 1};
 
 }  // namespace
 
+void StrokePlayback::startSequence() {
+    parsePending = true;
+    fileLoaded = false;
+    frameIndex = 1;
+    budgets = playerBudgets();
+}
+
+StrokePlayback makePlayerPlayback() {
+    StrokePlayback playback;
+    playback.block.reset(new std::uint8_t[kStrokeBlockSize]());
+    for (auto& pool : playback.levelPools) pool = std::make_unique<StrokePool>(kLevelPoolStrokes);
+    playback.budgets = playerBudgets();
+    return playback;
+}
+
 void pictureFilePath(const std::array<char, 128>& nameFormat, std::int32_t frameIndex, char* path) {
     const bool terminated = std::memchr(nameFormat.data(), 0, nameFormat.size()) != nullptr;
     char name[kMaxPictureName + 1];
@@ -24,52 +38,52 @@ void pictureFilePath(const std::array<char, 128>& nameFormat, std::int32_t frame
     std::snprintf(path, kMaxPicturePath + 1, "%s%s.stroke", "Data//", name);
 }
 
-void playStrokeFrame(StrokePlayback& playback, bool openingSequence) {
+PlaybackStep playStrokeFrame(StrokePlayback& playback, const PlaybackSettings& settings, const PaintingTools& tools,
+                             std::uint32_t now) {
     char path[kMaxPicturePath + 1];
-    pictureFilePath(playback.nameFormat, playback.frameIndex, path);
+    pictureFilePath(settings.nameFormat, playback.frameIndex, path);
 
     if (playback.parsePending && !playback.fileLoaded) {
         FileReader file;
         if (file.open(path)) {
-            file.readAll(playback.strokeBuffer);
+            file.readAll(playback.block.get());
             file.close();
         }
         playback.fileLoaded = true;
-        playback.loadTime = playback.clock.now;
+        playback.loadTime = now;
     }
 
-    MemoryReader block(playback.strokeBuffer, static_cast<std::int32_t>(kStrokeBlockSize));
-    LayerPainting& painting = playback.painting;
-    painting.presets.beginCanvasPainting();
-    painting.strokesThisFrame = 0;
+    MemoryReader block(playback.block.get(), static_cast<std::int32_t>(kStrokeBlockSize));
+    tools.presets.beginCanvasPainting();
+    playback.strokesThisFrame = 0;
     bool complete = true;
     for (const int level : kPaintedLevels) {
-        StrokePool* pool = painting.levelPools[level];
+        StrokePool* pool = playback.levelPools[level].get();
         if (playback.parsePending && pool) {
             const display::ReadingFile reading(path);  // the parse's reports name the picture's file
             pool->clear();
             pool->readStrokeSet(block);
         }
-        paintLayer(painting, level, playback.strokeAlpha);
+        paintLayer(pool, level, settings.look, playback.budgets, playback.strokesThisFrame, tools);
         if (pool && pool->anyFilled()) complete = false;
     }
-    playback.paintCanvas.endPaint();
+    tools.paintCanvas.endPaint();
     playback.parsePending = false;
 
-    if (!complete) return;
-    if (playback.clock.now - playback.loadTime < playback.minFrameTime) {
+    PlaybackStep step;
+    if (!complete) return step;
+    if (now - playback.loadTime < settings.minFrameTime) {
         playback.parsePending = true;  // completed too early: paint the same picture again from the block
-        return;
+        return step;
     }
     playback.fileLoaded = false;
-    ++playback.frameIndex;
-    if (openingSequence && playback.frameIndex == kOpeningCueFrame)
-        playback.sounds.playSound(playback.openingCueSound);
+    step.reachedPicture = ++playback.frameIndex;
     playback.parsePending = true;
-    if (static_cast<std::int64_t>(playback.frameIndex) > static_cast<std::int64_t>(playback.lastFrame)) {
+    if (static_cast<std::int64_t>(playback.frameIndex) > static_cast<std::int64_t>(settings.lastFrame)) {
         --playback.frameIndex;
-        playback.sceneFinished = true;
+        step.sequenceFinished = true;
     }
+    return step;
 }
 
 }  // namespace strokes

@@ -17,6 +17,9 @@ namespace strokes {
 
 class Reader;
 
+// Strokes in each of the player's level pools.
+constexpr int kLevelPoolStrokes = 3000;
+
 class StrokePool {
 public:
     // `size` strokes of placement (1, 1, 0, 0), each with room for 256 points. A negative size counts as 0.

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "display/Display.h"
-#include "surfaces/SourceImage.h"
 
 namespace surfaces {
 
@@ -30,36 +28,33 @@ Color jitterColor(Color color, float jitter, RandomSource& random) {
     return out;
 }
 
-Brush::Brush()
-    : vertices_{{-1.0f, 1.0f, 0.0f, kWhite, 0.0f, 0.0f, 0.0f, 0.0f},
+Brush::Brush(gfx::Device& device)
+    : device_(device),
+      vertices_{{-1.0f, 1.0f, 0.0f, kWhite, 0.0f, 0.0f, 0.0f, 0.0f},
                 {1.0f, 1.0f, 0.0f, kWhite, 1.0f, 0.0f, 1.0f, 0.0f},
                 {1.0f, -1.0f, 0.0f, kWhite, 1.0f, 1.0f, 1.0f, 1.0f},
                 {-1.0f, -1.0f, 0.0f, kWhite, 0.0f, 1.0f, 0.0f, 1.0f}} {
-    device_ = display::Display::getDevice();
-    if (device_ && gfx::failed(device_->createVertexBuffer(kVertexBufferBytes, gfx::usage::WriteOnly, gfx::fvf::Brush,
-                                                           &vertexBuffer_)))
+    if (gfx::failed(device_.createVertexBuffer(kVertexBufferBytes, gfx::usage::WriteOnly, gfx::fvf::Brush,
+                                               &vertexBuffer_)))
         vertexBuffer_ = gfx::VertexBufferId::None;
     updateVertexBuffer();
 }
 
 Brush::~Brush() {
     if (vertexBuffer_ != gfx::VertexBufferId::None) {
-        if (gfx::Device* d = deviceForRelease(device_)) d->release(vertexBuffer_);
+        device_.release(vertexBuffer_);
         vertexBuffer_ = gfx::VertexBufferId::None;
     }
 }
 
-gfx::Device* Brush::device() const { return deviceForRelease(device_); }
-
 void Brush::updateVertexBuffer() {
-    gfx::Device* d = device();
-    if (!d || vertexBuffer_ == gfx::VertexBufferId::None) return;
+    if (vertexBuffer_ == gfx::VertexBufferId::None) return;
     void* data = nullptr;
-    if (gfx::failed(d->lock(vertexBuffer_, &data)) || !data) return;
+    if (gfx::failed(device_.lock(vertexBuffer_, &data)) || !data) return;
     static constexpr int kStripOrder[4] = {0, 1, 3, 2};
     auto* out = static_cast<unsigned char*>(data);
     for (int slot = 0; slot < 4; ++slot) std::memcpy(out + slot * kStride, &vertices_[kStripOrder[slot]], kStride);
-    d->unlock(vertexBuffer_);
+    device_.unlock(vertexBuffer_);
 }
 
 void Brush::setColor(Color color, float jitter) {
@@ -72,14 +67,15 @@ void Brush::setColor(Color color, float jitter) {
 }
 
 void Brush::bind() const {
-    if (gfx::Device* d = device()) {
-        d->setStreamSource(0, vertexBuffer_, 0, kStride);
-        d->setFvf(gfx::fvf::Brush);
-    }
+    device_.setStreamSource(0, vertexBuffer_, 0, kStride);
+    device_.setFvf(gfx::fvf::Brush);
 }
 
-void Brush::draw() const {
-    if (gfx::Device* d = device()) d->drawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
+void Brush::draw() const { device_.drawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2); }
+
+void Brush::drawAt(const gfx::Matrix& world) const {
+    device_.setTransform(gfx::TransformType::World, world);
+    draw();
 }
 
 }  // namespace surfaces

@@ -1,18 +1,17 @@
 #pragma once
 // The one quad everything is drawn with: -1 to +1 in x and y at z = 0, texture upright, four coloured corners.
 // The caller places it with the world transform and chooses texture and blending; the brush supplies geometry
-// and colour. Drawing: `bind()` once (stream source and vertex format), then per stamp set the world transform
-// (through display::Display::getDevice()) and `draw()`.
+// and colour. Drawing: `bind()` once (stream source and vertex format), then per stamp `drawAt(world)` (the
+// world transform, then the draw), or `draw()` where the transform is already set.
 //
 // Vertex order: the object keeps its corners in quad order (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-
 // left); the vertex buffer holds them in strip order (top-left, top-right, bottom-left, bottom-right) so that
 // a two-triangle strip fills the square.
 //
 // How it fails: a vertex buffer that cannot be made or locked is never written; the results are otherwise not
-// examined and drawing goes on (with nothing or the last colours in the buffer). No device (the guard is shown
-// at construction): every call is skipped.
+// examined and drawing goes on (with nothing or the last colours in the buffer).
 //
-// Ownership: the brush owns its vertex buffer; the device is borrowed from the display.
+// Ownership: the brush owns its vertex buffer; the device it draws with is borrowed and must outlive it.
 
 #include "gfx/Device.h"
 #include "surfaces/Color.h"
@@ -25,7 +24,7 @@ public:
     static constexpr std::uint32_t kVertexBufferBytes = 4 * sizeof(gfx::Vertex);  // 128
     static constexpr std::uint32_t kStride = sizeof(gfx::Vertex);                 // 32
 
-    Brush();
+    explicit Brush(gfx::Device& device);
     virtual ~Brush();
     Brush(const Brush&) = delete;
     Brush& operator=(const Brush&) = delete;
@@ -38,18 +37,19 @@ public:
     void updateVertexBuffer();
 
     gfx::VertexBufferId vertexBuffer() const { return vertexBuffer_; }
-    // The device taken at construction while it still exists; null otherwise.
-    gfx::Device* device() const;
+    gfx::Device& device() const { return device_; }
     // setStreamSource(0, vertexBuffer, 0, 32), then setFvf(578).
     void bind() const;
     // drawPrimitive(TriangleStrip, 0, 2).
     void draw() const;
+    // One stamp: setTransform(World, world), then draw().
+    void drawAt(const gfx::Matrix& world) const;
 
     // Quad order: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
     const gfx::Vertex& vertex(int i) const { return vertices_[i]; }
 
 private:
-    gfx::Device* device_ = nullptr;  // not owned
+    gfx::Device& device_;  // not owned
     gfx::Vertex vertices_[4];
     gfx::VertexBufferId vertexBuffer_ = gfx::VertexBufferId::None;
 };

@@ -1,16 +1,14 @@
 #include "surfaces/Canvas.h"
 
 #include "display/Assertion.h"
-#include "display/Display.h"
 #include "platform/QuitRequest.h"
 #include "platform/Reporter.h"
 
 namespace surfaces {
 
-Canvas::Canvas(std::uint32_t levelCount, LevelStorage storage) : SourceImage(levelCount, storage) {
-    device_ = display::Display::getDevice();
-    gfx::Device* d = device_;
-    if (!d) return;
+Canvas::Canvas(gfx::Device& device, std::uint32_t levelCount, LevelStorage storage)
+    : SourceImage(device, levelCount, storage) {
+    gfx::Device* d = &device;
     try {
         if (gfx::failed(d->createTexture(kBaseWidth, kBaseHeight, gfx::usage::RenderTarget, gfx::Format::A8R8G8B8,
                                          &texture_))) {
@@ -47,13 +45,12 @@ Canvas::Canvas(std::uint32_t levelCount, LevelStorage storage) : SourceImage(lev
 Canvas::~Canvas() { releaseDeviceObjects(); }
 
 void Canvas::releaseDeviceObjects() {
-    gfx::Device* d = deviceForRelease(device_);
     if (renderToSurface_ != gfx::RenderToSurfaceId::None) {
-        if (d) d->release(renderToSurface_);
+        device().release(renderToSurface_);
         renderToSurface_ = gfx::RenderToSurfaceId::None;
     }
     if (texture_ != gfx::TextureId::None) {
-        if (d) d->release(texture_);
+        device().release(texture_);
         texture_ = gfx::TextureId::None;
     }
 }
@@ -61,8 +58,7 @@ void Canvas::releaseDeviceObjects() {
 void Canvas::beginPaint() {
     // Without a texture or a helper there is nothing to paint into; both were reported when they failed.
     if (texture_ == gfx::TextureId::None || renderToSurface_ == gfx::RenderToSurfaceId::None) return;
-    gfx::Device* d = display::Display::getDevice();
-    if (!d) return;
+    gfx::Device* d = &device();
     gfx::SurfaceId level0 = gfx::SurfaceId::None;
     if (gfx::failed(d->getSurfaceLevel(texture_, 0, &level0))) {
         level0 = gfx::SurfaceId::None;
@@ -76,9 +72,7 @@ void Canvas::beginPaint() {
 
 void Canvas::endPaint() {
     if (texture_ == gfx::TextureId::None || renderToSurface_ == gfx::RenderToSurfaceId::None) return;
-    gfx::Device* d = display::Display::getDevice();
-    if (!d) return;
-    if (gfx::failed(d->endRenderToSurface(renderToSurface_))) TESSARY_REPORT("");
+    if (gfx::failed(device().endRenderToSurface(renderToSurface_))) TESSARY_REPORT("");
 }
 
 }  // namespace surfaces

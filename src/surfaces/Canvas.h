@@ -13,9 +13,10 @@
 // How it fails: a canvas texture that cannot be made shows "Could not create render target." (caption
 // "SourceImage::SourceImageLevel") and posts the quit request with the error code; the canvas then skips every
 // step that needs the texture (its passes do nothing). Other failed device calls are assertion reports and the
-// program goes on. With no device the guard is shown and nothing is made or drawn.
+// program goes on.
 //
-// Ownership: the canvas owns its texture and render-to-surface helper, released before its pyramid.
+// Ownership: the canvas owns its texture and render-to-surface helper, released before its pyramid, on the
+// device it was made with (borrowed: it must outlive the canvas).
 
 #include <cstdint>
 
@@ -26,7 +27,7 @@ namespace surfaces {
 
 class Canvas : public SourceImage {
 public:
-    explicit Canvas(std::uint32_t levelCount, LevelStorage storage = LevelStorage::SizeOnly);
+    Canvas(gfx::Device& device, std::uint32_t levelCount, LevelStorage storage = LevelStorage::SizeOnly);
     ~Canvas() override;
 
     // Opens a painting pass on the canvas texture (whole texture as viewport). Reports when the texture's
@@ -42,7 +43,6 @@ public:
 private:
     void releaseDeviceObjects();
 
-    gfx::Device* device_ = nullptr;  // the maker of texture_ and renderToSurface_; not owned
     gfx::TextureId texture_ = gfx::TextureId::None;
     gfx::RenderToSurfaceId renderToSurface_ = gfx::RenderToSurfaceId::None;
 };

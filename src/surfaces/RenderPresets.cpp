@@ -1,27 +1,17 @@
 #include "surfaces/RenderPresets.h"
 
-#include "display/Display.h"
 
 namespace surfaces {
 
 namespace {
 
-using display::Display;
 using gfx::TransformType;
 
 constexpr Color kOpaqueWhite{0xFFFFFFFFu};
 
-void setTransform(TransformType type, const gfx::Matrix& matrix) {
-    if (gfx::Device* d = Display::getDevice()) d->setTransform(type, matrix);
-}
-
-void setSampler0(gfx::SamplerState state, std::uint32_t value) {
-    if (gfx::Device* d = Display::getDevice()) d->setSamplerState(0, state, value);
-}
-
 }  // namespace
 
-RenderPresets::RenderPresets(PaintingSet& set) : set_(set) {}
+RenderPresets::RenderPresets(gfx::Device& device, PaintingSet& set) : device_(device), set_(set) {}
 
 gfx::Matrix RenderPresets::canvasViewMatrix(float angle, float x, float y, float scale) {
     // 1/256 and -1/128 are exact in float, so each scale factor is the product rounded once.
@@ -31,15 +21,15 @@ gfx::Matrix RenderPresets::canvasViewMatrix(float angle, float x, float y, float
 }
 
 void RenderPresets::setCanvasView(float angle, float x, float y, float scale) {
-    setTransform(TransformType::View, canvasViewMatrix(angle, x, y, scale));
-    setTransform(TransformType::Projection, gfx::identityMatrix());
+    device_.setTransform(TransformType::View, canvasViewMatrix(angle, x, y, scale));
+    device_.setTransform(TransformType::Projection, gfx::identityMatrix());
 }
 
 void RenderPresets::setIdentityTransforms() {
     const gfx::Matrix identity = gfx::identityMatrix();
-    setTransform(TransformType::World, identity);
-    setTransform(TransformType::View, identity);
-    setTransform(TransformType::Projection, identity);
+    device_.setTransform(TransformType::World, identity);
+    device_.setTransform(TransformType::View, identity);
+    device_.setTransform(TransformType::Projection, identity);
 }
 
 void RenderPresets::usePaintingPreset() {
@@ -53,10 +43,10 @@ void RenderPresets::usePaintingPreset() {
 void RenderPresets::useDefaultState() {
     if (set_.blendState) set_.blendState->reset();
     const gfx::Matrix identity = gfx::identityMatrix();
-    setTransform(TransformType::World, identity);
-    setTransform(TransformType::View, identity);
-    setSampler0(gfx::SamplerState::MinFilter, gfx::filter::Linear);
-    setSampler0(gfx::SamplerState::MagFilter, gfx::filter::Linear);
+    device_.setTransform(TransformType::World, identity);
+    device_.setTransform(TransformType::View, identity);
+    device_.setSamplerState(0, gfx::SamplerState::MinFilter, gfx::filter::Linear);
+    device_.setSamplerState(0, gfx::SamplerState::MagFilter, gfx::filter::Linear);
 }
 
 void RenderPresets::beginCanvasPainting() {
@@ -64,7 +54,7 @@ void RenderPresets::beginCanvasPainting() {
     useDefaultState();
     if (canvasClearPending_) {
         // Only the run's first painting starts from an empty canvas; later pictures paint over earlier ones.
-        if (gfx::Device* d = Display::getDevice()) d->clear(gfx::clearFlag::Target, 0x00000000u, 1.0f, 0);
+        device_.clear(gfx::clearFlag::Target, 0x00000000u, 1.0f, 0);
     }
     canvasClearPending_ = false;
 }
@@ -99,7 +89,7 @@ void RenderPresets::drawCanvasQuad(const Canvas& canvas) {
 void RenderPresets::compositeCanvas(const Canvas& source, Canvas& target, std::uint8_t grey, bool clear) {
     target.beginPaint();
     if (clear) {
-        if (gfx::Device* device = Display::getDevice()) device->clear(gfx::clearFlag::Target, 0x00000000u, 1.0f, 0);
+        device_.clear(gfx::clearFlag::Target, 0x00000000u, 1.0f, 0);
     }
     setIdentityTransforms();
     if (set_.blendState) set_.blendState->setTexture0(source.texture());

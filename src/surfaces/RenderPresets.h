@@ -5,12 +5,12 @@
 // run), and the two full-target quads of compositing (opaque paper, colour-blended canvas).
 //
 // Callers use these instead of setting device states themselves, so the BlendState cache stays true. Direct
-// device calls (transforms, sampler states, clear) go through display::Display::getDevice() one by one: with no
-// device each shows the guard and is skipped. Null members of the PaintingSet are skipped too. Repeated presets
-// cost no device calls beyond the transforms and samplers they always set.
+// device calls (transforms, sampler states, clear) go to the device the presets were made with. Null members of
+// the PaintingSet are skipped. Repeated presets cost no device calls beyond the transforms and samplers they
+// always set.
 //
 // Ownership: the presets keep a reference to the PaintingSet (its owner fills the textures after loading them)
-// and own nothing.
+// and to the device (borrowed; it must outlive them), and own nothing.
 
 #include "display/BlendState.h"
 #include "gfx/Device.h"
@@ -29,15 +29,15 @@ struct PaintingSet {
 
 class RenderPresets {
 public:
-    explicit RenderPresets(PaintingSet& set);
+    RenderPresets(gfx::Device& device, PaintingSet& set);
 
     // View = translate(-256, -128) (canvas centre to the origin), then rotate about z by `angle` radians, then
     // scale by (scale / 256, -scale / 128) (the 512 x 256 canvas onto -1..1 with y up), then translate by
     // (x, y) in target units; projection = identity. With (0, 0, 0, 1) canvas (0, 0) lands at (-1, 1).
-    static void setCanvasView(float angle, float x, float y, float scale);
+    void setCanvasView(float angle, float x, float y, float scale);
     static gfx::Matrix canvasViewMatrix(float angle, float x, float y, float scale);
     // World, view and projection to identity, in that order.
-    static void setIdentityTransforms();
+    void setIdentityTransforms();
 
     // Alpha blending (SrcAlpha, InvSrcAlpha); stage 0 = diffuse x vertex alpha + texture x (1 - vertex alpha),
     // the texture's alpha shaping the stamp; the brush texture on stage 0.
@@ -65,6 +65,7 @@ public:
     bool canvasClearPending() const { return canvasClearPending_; }
 
 private:
+    gfx::Device& device_;
     PaintingSet& set_;
     bool canvasClearPending_ = true;
 };

@@ -1,7 +1,6 @@
 #include "surfaces/SourceImage.h"
 
 #include "display/Assertion.h"
-#include "display/Display.h"
 #include "platform/QuitRequest.h"
 #include "platform/Reporter.h"
 
@@ -16,25 +15,18 @@ void reportRenderTargetFailure() {
 
 }  // namespace
 
-gfx::Device* deviceForRelease(gfx::Device* maker) {
-    if (!maker || !display::Display::hasDevice()) return nullptr;
-    return display::Display::getDevice() == maker ? maker : nullptr;
-}
-
-SourceImageLevel::SourceImageLevel(std::uint32_t width, std::uint32_t height, SourceImage* image, LevelStorage storage)
-    : image_(image) {
+SourceImageLevel::SourceImageLevel(gfx::Device& device, std::uint32_t width, std::uint32_t height,
+                                   SourceImage* image, LevelStorage storage)
+    : device_(device), image_(image) {
     if (storage == LevelStorage::DeviceSurfaces) {
-        device_ = display::Display::getDevice();
-        if (device_) {
-            if (gfx::failed(device_->createOffscreenPlainSurface(width, height, gfx::Format::A8R8G8B8, &surface_))) {
-                surface_ = gfx::SurfaceId::None;
-                reportRenderTargetFailure();
-            }
-            if (gfx::failed(device_->createTexture(width, height, gfx::usage::RenderTarget, gfx::Format::A8R8G8B8,
-                                                   &texture_))) {
-                texture_ = gfx::TextureId::None;
-                reportRenderTargetFailure();
-            }
+        if (gfx::failed(device_.createOffscreenPlainSurface(width, height, gfx::Format::A8R8G8B8, &surface_))) {
+            surface_ = gfx::SurfaceId::None;
+            reportRenderTargetFailure();
+        }
+        if (gfx::failed(device_.createTexture(width, height, gfx::usage::RenderTarget, gfx::Format::A8R8G8B8,
+                                              &texture_))) {
+            texture_ = gfx::TextureId::None;
+            reportRenderTargetFailure();
         }
     }
     try {
@@ -51,29 +43,26 @@ SourceImageLevel::~SourceImageLevel() {
 }
 
 void SourceImageLevel::releaseDeviceObjects() {
-    gfx::Device* d = deviceForRelease(device_);
     if (surface_ != gfx::SurfaceId::None) {
-        if (d) d->release(surface_);
+        device_.release(surface_);
         surface_ = gfx::SurfaceId::None;
     }
     if (texture_ != gfx::TextureId::None) {
-        if (d) d->release(texture_);
+        device_.release(texture_);
         texture_ = gfx::TextureId::None;
     }
 }
 
-SourceImage::SourceImage(std::uint32_t levelCount, LevelStorage storage) {
-    device_ = display::Display::getDevice();
+SourceImage::SourceImage(gfx::Device& device, std::uint32_t levelCount, LevelStorage storage) : device_(device) {
     // The base surface is made but never used; its result is deliberately not examined.
-    if (device_ &&
-        gfx::failed(device_->createOffscreenPlainSurface(kBaseWidth, kBaseHeight, gfx::Format::A8R8G8B8, &surface_)))
+    if (gfx::failed(device_.createOffscreenPlainSurface(kBaseWidth, kBaseHeight, gfx::Format::A8R8G8B8, &surface_)))
         surface_ = gfx::SurfaceId::None;
     try {
         levels_.reserve(levelCount);
         std::uint32_t w = kBaseWidth;
         std::uint32_t h = kBaseHeight;
         for (std::uint32_t i = 0; i < levelCount; ++i) {
-            levels_.push_back(std::make_unique<SourceImageLevel>(w, h, this, storage));
+            levels_.push_back(std::make_unique<SourceImageLevel>(device_, w, h, this, storage));
             w >>= 1;
             h >>= 1;
         }
@@ -89,7 +78,7 @@ void SourceImage::destroy() {
     // Last level first: each level gives back its objects before the one made before it.
     while (!levels_.empty()) levels_.pop_back();
     if (surface_ != gfx::SurfaceId::None) {
-        if (gfx::Device* d = deviceForRelease(device_)) d->release(surface_);
+        device_.release(surface_);
         surface_ = gfx::SurfaceId::None;
     }
 }

@@ -9,13 +9,13 @@
 //
 // How it fails: a level surface or texture that cannot be made shows "Could not create render target."
 // (caption "SourceImage::SourceImageLevel") and posts the quit request with the error code; construction goes
-// on with that handle None. The base surface's result is not examined. With no device the device guard is shown
-// once per object and nothing is made. `getLevel` past the end reports and hands back the last level (null
-// when there is none). Allocation failure throws after giving back what was already made.
+// on with that handle None. The base surface's result is not examined. `getLevel` past the end reports and hands
+// back the last level (null when there is none). Allocation failure throws after giving back what was already
+// made.
 //
 // Ownership: the image owns its levels (destroyed last to first) and then its base surface. A level keeps a
-// plain pointer to its image. Objects are given back to the device that made them, and only while it exists:
-// at shutdown the device goes before the demo state, and takes its objects with it.
+// plain pointer to its image. The device is borrowed: objects are given back to it, so it must outlive the
+// image.
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +32,7 @@ enum class LevelStorage { SizeOnly, DeviceSurfaces };
 
 class SourceImageLevel {
 public:
-    SourceImageLevel(std::uint32_t width, std::uint32_t height, SourceImage* image,
+    SourceImageLevel(gfx::Device& device, std::uint32_t width, std::uint32_t height, SourceImage* image,
                      LevelStorage storage = LevelStorage::SizeOnly);
     ~SourceImageLevel();
     SourceImageLevel(const SourceImageLevel&) = delete;
@@ -48,7 +48,7 @@ public:
 private:
     void releaseDeviceObjects();
 
-    gfx::Device* device_ = nullptr;  // the maker of texture_ and surface_; not owned
+    gfx::Device& device_;  // the maker of texture_ and surface_; not owned
     gfx::TextureId texture_ = gfx::TextureId::None;
     gfx::SurfaceId surface_ = gfx::SurfaceId::None;
     Bitmap bitmap_;
@@ -60,7 +60,7 @@ public:
     static constexpr std::uint32_t kBaseWidth = 512;
     static constexpr std::uint32_t kBaseHeight = 256;
 
-    explicit SourceImage(std::uint32_t levelCount, LevelStorage storage = LevelStorage::SizeOnly);
+    SourceImage(gfx::Device& device, std::uint32_t levelCount, LevelStorage storage = LevelStorage::SizeOnly);
     virtual ~SourceImage();
     SourceImage(const SourceImage&) = delete;
     SourceImage& operator=(const SourceImage&) = delete;
@@ -74,17 +74,14 @@ public:
     std::uint32_t baseWidth() const { return kBaseWidth; }
     std::uint32_t baseHeight() const { return kBaseHeight; }
     gfx::SurfaceId surface() const { return surface_; }
+    gfx::Device& device() const { return device_; }
 
 private:
     void destroy();
 
-    gfx::Device* device_ = nullptr;  // the maker of surface_; not owned
+    gfx::Device& device_;  // the maker of surface_; not owned
     gfx::SurfaceId surface_ = gfx::SurfaceId::None;
     std::vector<std::unique_ptr<SourceImageLevel>> levels_;
 };
-
-// The device to give an object back to: `maker` while it is still the display's device, else null (the device
-// is gone, and its objects with it).
-gfx::Device* deviceForRelease(gfx::Device* maker);
 
 }  // namespace surfaces

@@ -21,14 +21,14 @@ struct Built {
 };
 
 // Builds the demo state in `dir` with `count` texture loads from number `failTexture` on (1-4; 0: none) refused
-// by the device, as a real device refuses a file it cannot read (the recording device reads no file).
+// by the device although the file reads, as a device refuses a file it cannot make a texture of.
 Built build(const fs::path& dir, int failTexture = 0, int count = 1) {
     testing_support::WorkingDirectory cwd(dir);
     testing_support::RecordingDisplay display;
     if (failTexture) display.device().failCall("createTextureFromFile", failTexture, gfx::NotFound, count);
     Built built;
     {
-        demo_testing::OfflineDemo offline;
+        demo_testing::OfflineDemo offline(display.device());
         built = {display.reporter().assertMessages(), platform::quitPosted()};
     }
     return built;
@@ -81,7 +81,7 @@ TEST(AssetLoad, MissingSoundIsReportedOnceByNameAndEachPlayOfItNamesTheFile) {
 
     testing_support::WorkingDirectory cwd(fixture.path());
     testing_support::RecordingDisplay display;
-    demo_testing::OfflineDemo offline;
+    demo_testing::OfflineDemo offline(display.device());
     display.reporter().clear();
     offline.demo->playSound(demo::kClosingSound);
     EXPECT_EQ(display.reporter().assertMessages(),
@@ -99,7 +99,8 @@ TEST(AssetLoad, TheTwoBackgroundSoundsLoopAndTheCuesPlayOnce) {
 
 TEST(AssetLoad, DestroyingADemoThatWasNeverBuiltDoesNothing) {
     platform::FrameClock clock;
-    demo::DemoMain demo(clock, nullptr);
+    gfx::RecordingDevice device;
+    demo::DemoMain demo(clock, nullptr, device);
     demo.destroyDemo();
     EXPECT_EQ(demo.state(), nullptr);
 }

@@ -20,13 +20,13 @@ inline bool samePlay(sound::ChannelId a, sound::ChannelId b) {
 
 inline std::string fixtureDir() { return std::string(TESSARY_TEST_SOURCE_DIR) + "/fixtures"; }
 
-// The director on an offline sound system (no sound card needed), built with createDemo in the working
-// directory, and torn down as the shell does: sound first, then the demo state.
+// The director on an offline sound system (no sound card needed) drawing on `device`, built with createDemo in
+// the working directory, and torn down as the session does: sound first, then the demo state.
 struct OfflineDemo {
-    OfflineDemo() {
+    explicit OfflineDemo(gfx::Device& device) {
         sound::SoundSystem::create(&sounds);
         sounds->init(100, sound::OutputMode::Offline);
-        demo = std::make_unique<demo::DemoMain>(clock, sounds.get());
+        demo = std::make_unique<demo::DemoMain>(clock, sounds.get(), device);
         demo->createDemo();
     }
     ~OfflineDemo() {
@@ -79,7 +79,7 @@ struct DirectorRig {
     platform::SteppedClock stepped;
     ScopedTickSource ticks;
     FreshRandom random;
-    OfflineDemo offline;
+    OfflineDemo offline{display.device()};
     platform::FrameClock& clock = offline.clock;
     demo::DemoMain* demo = offline.demo.get();
 };

@@ -11,7 +11,7 @@ namespace {
 
 TEST(FontWriter, RasterisesGlyphCoverageIntoTheLine) {
     testing_support::RecordingDisplay display;
-    demo::FontWriter writer(display::Display::getDevice(), 1024, 768);
+    demo::FontWriter writer(display.device(), 1024, 768);
     ASSERT_TRUE(writer.valid()) << "Liberation Sans Bold at " << demo::FontWriter::kFontPath;
     EXPECT_EQ(writer.area().right, 1024);
     EXPECT_EQ(writer.area().bottom, 768);
@@ -33,9 +33,9 @@ TEST(FontWriter, RasterisesGlyphCoverageIntoTheLine) {
 TEST(FontWriter, DrawsReadableTextOnTheBackBuffer) {
     testing_support::GlDisplay gl;
     ASSERT_TRUE(gl.ok()) << gl.error();
-    demo::FontWriter writer(display::Display::getDevice(), 1024, 768);
-    surfaces::Brush brush;
-    display::BlendState blend;
+    demo::FontWriter writer(gl.device(), 1024, 768);
+    surfaces::Brush brush(gl.device());
+    display::BlendState blend(gl.device());
     display::beginFrame();
     gl.device().clear(gfx::clearFlag::Target, 0xFFFFFFFFu, 1.0f, 0);
     writer.drawText("frame 120  OpeningSequence", 8, 6, 0xFF000000u, brush, blend);

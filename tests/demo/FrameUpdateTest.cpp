@@ -36,13 +36,40 @@ TEST(FrameUpdate, SecondSequenceWritesEachTextOnlyInsideItsWindow) {
     rig.demo->startScene(SceneKind::SecondSequence);
     rig.frame();  // the sequence's first frame (its cue)
     for (int start : {48, 49, 50, 57, 58, 59, 63, 64, 65, 82, 83, 84, 85}) {
-        rig.state().frameIndex = start;
-        rig.state().fileLoaded = false;
-        rig.state().parsePending = true;
+        rig.state().playback.frameIndex = start;
+        rig.state().playback.fileLoaded = false;
+        rig.state().playback.parsePending = true;
         rig.frame();
-        const int f = rig.state().frameIndex;  // the text windows look at the index after playback
+        const int f = rig.state().playback.frameIndex;  // the text windows look at the index after playback
         const int expected = (f > 50 && f < 60 ? old : 0) + (f > 65 && f < 85 ? paint : 0);
         EXPECT_EQ(textStamps(rig.display.device()), expected) << "frame index " << f;
+    }
+}
+
+TEST(FrameUpdate, OpeningCuePlaysOnceWhenTheOpeningSequenceReachesItsCuePicture) {
+    struct Case {
+        SceneKind scene;
+        int plays;
+    };
+    for (const Case& c : {Case{SceneKind::OpeningSequence, 1}, Case{SceneKind::SecondSequence, 0},
+                          Case{SceneKind::ClosingSequence, 0}}) {
+        DirectorRig rig;
+        demo::DemoState& s = rig.state();
+        rig.demo->startScene(c.scene);
+        s.settings.minFrameTime = 0;  // every completion moves on
+        s.settings.lastFrame = 60;
+        s.playback.frameIndex = demo::kOpeningCueFrame - 2;
+        int plays = 0;
+        sound::ChannelId last = s.channels[demo::kOpeningCueSound].id();
+        while (s.playback.frameIndex < demo::kOpeningCueFrame + 2) {
+            rig.frame();
+            if (!demo_testing::samePlay(s.channels[demo::kOpeningCueSound].id(), last)) {
+                ++plays;
+                last = s.channels[demo::kOpeningCueSound].id();
+                EXPECT_EQ(s.playback.frameIndex, demo::kOpeningCueFrame);
+            }
+        }
+        EXPECT_EQ(plays, c.plays) << demo::sceneName(c.scene);
     }
 }
 
@@ -50,12 +77,12 @@ TEST(FrameUpdate, ColourFactorGrowsFromPicture41AndStopsAtFour) {
     DirectorRig rig;
     rig.demo->startScene(SceneKind::SecondSequence);
     demo::DemoState& s = rig.state();
-    s.frameIndex = 38;
+    s.playback.frameIndex = 38;
     // Each frame completes a fixture picture and moves on: these end on pictures 39 and 40.
     for (int i = 0; i < 2; ++i) rig.frame();
-    ASSERT_EQ(s.frameIndex, 40);
+    ASSERT_EQ(s.playback.frameIndex, 40);
     EXPECT_EQ(s.settings.colorFactor, 1.0f) << "grows only from picture 41";
-    while (s.frameIndex <= 40) rig.frame();
+    while (s.playback.frameIndex <= 40) rig.frame();
     const float before = s.settings.colorFactor;
     rig.frame();
     EXPECT_GT(s.settings.colorFactor, before);

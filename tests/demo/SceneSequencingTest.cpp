@@ -14,18 +14,18 @@ TEST(SceneSequencing, SequenceStartAppliesItsRecord) {
     rig.clock.sceneElapsed = 1234;
     rig.demo->startScene(SceneKind::SecondSequence);
     const demo::DemoState& s = rig.state();
-    EXPECT_EQ(s.frameIndex, 1);
-    EXPECT_TRUE(s.parsePending);
-    EXPECT_FALSE(s.fileLoaded);
-    EXPECT_EQ(s.strokeBudget, 500u);
-    EXPECT_EQ(s.levelBudget, (std::array<std::uint32_t, 4>{200, 150, 100, 50}));
+    EXPECT_EQ(s.playback.frameIndex, 1);
+    EXPECT_TRUE(s.playback.parsePending);
+    EXPECT_FALSE(s.playback.fileLoaded);
+    EXPECT_EQ(s.playback.budgets.frame, 500u);
+    EXPECT_EQ(s.playback.budgets.level, (std::array<std::uint32_t, 4>{200, 150, 100, 50}));
     EXPECT_EQ(s.settings.sizeFactor, 1.5f);
     EXPECT_EQ(s.settings.colorFactor, 1.0f);
     EXPECT_EQ(s.settings.minFrameTime, 0u);
     EXPECT_STREQ(s.settings.nameFormat.data(), "tst%02i");
     EXPECT_EQ(s.settings.lastFrame, 88u);
     EXPECT_EQ(rig.clock.sceneElapsed, 0u);
-    EXPECT_EQ(s.loadTime, rig.clock.now);
+    EXPECT_EQ(s.playback.loadTime, rig.clock.now);
     EXPECT_EQ(rig.demo->values().sceneKind, SceneKind::SecondSequence);
 }
 
@@ -54,28 +54,28 @@ TEST(SceneSequencing, EachStartPlaysItsCue) {
 TEST(SceneSequencing, TitleSceneKeepsTheOpeningSettings) {
     DirectorRig rig;
     rig.demo->startScene(SceneKind::OpeningSequence);
-    rig.state().frameIndex = 58;
+    rig.state().playback.frameIndex = 58;
     rig.demo->startScene(SceneKind::TitleScene);
     EXPECT_EQ(rig.state().settings.colorFactor, 2.0f);
     EXPECT_EQ(rig.state().settings.lastFrame, 58u);
-    EXPECT_EQ(rig.state().frameIndex, 58);
+    EXPECT_EQ(rig.state().playback.frameIndex, 58);
 }
 
 TEST(SceneSequencing, UnknownKindChangesOnlyTheSceneValues) {
     DirectorRig rig;
     rig.demo->startScene(SceneKind::OpeningSequence);
     demo::DemoState& s = rig.state();
-    s.frameIndex = 17;
-    s.parsePending = false;
+    s.playback.frameIndex = 17;
+    s.playback.parsePending = false;
     rig.demo->values().sceneFinished = true;
     rig.demo->values().ringStepCount = 9;
     rig.stepped.step();
     platform::tickFrameClock(rig.clock, platform::tickCount());
     rig.demo->startScene(static_cast<SceneKind>(7));
-    EXPECT_EQ(s.frameIndex, 17);
-    EXPECT_FALSE(s.parsePending);
+    EXPECT_EQ(s.playback.frameIndex, 17);
+    EXPECT_FALSE(s.playback.parsePending);
     EXPECT_EQ(s.settings.colorFactor, 2.0f);
-    EXPECT_EQ(s.loadTime, rig.clock.now);
+    EXPECT_EQ(s.playback.loadTime, rig.clock.now);
     EXPECT_FALSE(rig.demo->values().sceneFinished);
     EXPECT_EQ(rig.demo->values().ringStepCount, 0u);
     EXPECT_EQ(rig.clock.sceneElapsed, 0u);
@@ -90,10 +90,12 @@ TEST(SceneSequencing, StartingAKindAgainRebuildsItsSettings) {
 }
 
 TEST(SceneSequencing, BudgetsFollowTheLevelRule) {
-    EXPECT_EQ(demo::levelBudgetFor(0), 200u);
-    EXPECT_EQ(demo::levelBudgetFor(1), 150u);
-    EXPECT_EQ(demo::levelBudgetFor(2), 100u);
-    EXPECT_EQ(demo::levelBudgetFor(3), 50u);
+    constexpr strokes::FrameBudgets budgets = strokes::playerBudgets();
+    EXPECT_EQ(budgets.level[0], 200u);
+    EXPECT_EQ(budgets.level[1], 150u);
+    EXPECT_EQ(budgets.level[2], 100u);
+    EXPECT_EQ(budgets.level[3], 50u);
+    EXPECT_EQ(budgets.frame, 500u);
 }
 
 }  // namespace

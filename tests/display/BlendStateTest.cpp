@@ -7,7 +7,6 @@
 #include "display/BlendState.h"
 #include "gfx/RecordingDevice.h"
 #include "support/RecordingDisplay.h"
-#include "support/RecordingReporter.h"
 #include "support/CaseNames.h"
 
 namespace {
@@ -25,7 +24,7 @@ const Calls kApplyAll = {
 
 TEST(BlendStateBuild, StoresTheDefaultsAndSendsThemAllInOrder) {
     testing_support::RecordingDisplay display;
-    BlendState state;
+    BlendState state(display.device());
     EXPECT_EQ(display.device().callStrings(), kApplyAll);
     EXPECT_EQ(state.alphaBlendEnable(), gfx::value::False);
     EXPECT_EQ(state.texture(), gfx::TextureId::None);
@@ -47,7 +46,7 @@ class BlendStateCache : public ::testing::TestWithParam<CacheCase> {};
 
 TEST_P(BlendStateCache, SendsOnlyWhatDiffers) {
     testing_support::RecordingDisplay display;
-    BlendState state;
+    BlendState state(display.device());
     GetParam().before(state);
     display.device().clearCalls();
     GetParam().action(state);
@@ -125,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BlendStateStore, SettersStoreWhatTheyAreGiven) {
     testing_support::RecordingDisplay display;
-    BlendState state;
+    BlendState state(display.device());
     state.setBlend(gfx::value::True, blend::One, blend::Zero);
     state.setStage0(op::SelectArg1, arg::Diffuse, arg::Diffuse);
     state.setTexture0(kTex8);
@@ -141,18 +140,6 @@ TEST(BlendStateStore, SettersStoreWhatTheyAreGiven) {
     EXPECT_EQ(state.srcBlend(), blend::SrcColor);
     EXPECT_EQ(state.colorOp(0), op::Modulate);
     EXPECT_EQ(state.texture(), gfx::TextureId::None);
-}
-
-TEST(BlendStateWithoutDevice, ShowsTheGuardOnceAndStillStores) {
-    testing_support::RecordingReporter reporter;
-    BlendState state;
-    state.setBlend(gfx::value::True, blend::SrcAlpha, blend::InvSrcAlpha);
-    state.setTexture0(kTex7);
-    state.reset();
-    ASSERT_EQ(reporter.count(), 1u);
-    EXPECT_EQ(reporter.reports()[0].caption, "Display");
-    EXPECT_EQ(reporter.reports()[0].text, "Direct3D device not initialized.");
-    EXPECT_EQ(state.srcBlend(), blend::SrcColor);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using font::SplineClock;
 
 struct SplineStroke : ::testing::Test {
     testing_support::RecordingDisplay display;
-    surfaces::Brush brush;
+    surfaces::Brush brush{display.device()};
     strokes::Stroke stroke;
 
     void SetUp() override { display.device().clearCalls(); }

@@ -6,7 +6,6 @@
 #include "font/StrokeFontWriter.h"
 #include "gfx/RecordingDevice.h"
 #include "support/RecordingDisplay.h"
-#include "support/RecordingReporter.h"
 #include "surfaces/Brush.h"
 #include "surfaces/RandomSource.h"
 
@@ -23,7 +22,7 @@ const std::string kFont = crlf({"a", "*", ".", "b", "***", ".", "c", "*", " *", 
 
 struct TextDrawing : ::testing::Test {
     testing_support::RecordingDisplay display;
-    surfaces::Brush brush;
+    surfaces::Brush brush{display.device()};
     StrokeFontWriter writer;
 
     void SetUp() override {
@@ -178,18 +177,6 @@ TEST_F(TextDrawing, TextDoesNotTouchTheBrushColourOrOtherStates) {
     writer.drawText("abc", brush, 0.0f, 0.0f, 3.0f, 3.0f);
     for (const auto& call : display.device().calls())
         EXPECT_TRUE(call.name == "setTransform" || call.name == "drawPrimitive") << call.str();
-}
-
-TEST(TextDrawingWithoutDevice, ShowsTheGuardAndStampsNothing) {
-    testing_support::RecordingReporter reporter;
-    surfaces::Brush brush;
-    StrokeFontWriter writer;
-    loadBytes(writer, kFont);
-    reporter.clear();
-    writer.drawText("a", brush, 0.0f, 0.0f, 3.0f, 3.0f);
-    ASSERT_EQ(reporter.count(), 8u);  // the guard, once per place
-    EXPECT_EQ(reporter.reports()[0].caption, "Display");
-    EXPECT_EQ(reporter.reports()[0].text, "Direct3D device not initialized.");
 }
 
 }  // namespace

@@ -19,12 +19,12 @@ using testing_support::pixelAt;
 TEST(TextGl, GlyphLandsAtThePenOnTheCanvas) {
     testing_support::GlDisplay gl;
     ASSERT_TRUE(gl.ok()) << gl.error();
-    display::BlendState blendState;
-    surfaces::Brush brush;
-    surfaces::Canvas canvas(1);
+    display::BlendState blendState(gl.device());
+    surfaces::Brush brush(gl.device());
+    surfaces::Canvas canvas(gl.device(), 1);
     surfaces::PaintingSet set{&blendState, &brush, &canvas, testing_support::solidTexture(gl.device(), 0xFFFFFFFFu), gfx::TextureId::None};
     ASSERT_NE(set.brushTexture, gfx::TextureId::None);
-    surfaces::RenderPresets presets(set);
+    surfaces::RenderPresets presets(gl.device(), set);
     font::StrokeFontWriter writer;
     font_test::loadBytes(writer, font_test::crlf({"a", "*", ".", "!"}));
     gl.reporter().clear();  // the memory reader's report of reading the block's last byte
@@ -33,7 +33,7 @@ TEST(TextGl, GlyphLandsAtThePenOnTheCanvas) {
     presets.beginCanvasPainting();  // the run's first painting: transparent black
     brush.bind();
     brush.setColor(surfaces::Color(0xFFFF0000u), 0.0f);
-    surfaces::RenderPresets::setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
+    presets.setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
     presets.usePaintingPreset();
     // The mark is grid point (1, 0): canvas (105, 50). Places shake by at most 0.3 x 5 = 1.5 px and the tail
     // runs 2 px right and 0.5 px down; each stamp covers 4 px around its place.

@@ -12,7 +12,6 @@
 
 namespace {
 
-using strokes::paintLayer;
 using strokes::strokeColor;
 using strokes_test::PaintingFixture;
 
@@ -42,8 +41,8 @@ TEST(StrokeColor, ScalesGreenAndRedAsSignedBytesAndReplacesAlpha) {
 }
 
 TEST_F(LayerPainter, SetsViewPresetAndBrushBindingFirst) {
-    fill(pools[3].stroke(0), 2);
-    paintLayer(painting, 3, 230);
+    fill(pool(3).stroke(0), 2);
+    paint(3, 230);
     const std::vector<std::string> calls = device.callStrings();
     const std::string vb = std::to_string(static_cast<std::uint32_t>(brush.vertexBuffer()));
     ASSERT_GE(calls.size(), 4u);
@@ -62,9 +61,9 @@ TEST_F(LayerPainter, SetsViewPresetAndBrushBindingFirst) {
 }
 
 TEST_F(LayerPainter, TwoPointStrokeStampsFourTurnedQuadsAlongItsFirstSegment) {
-    fill(pools[3].stroke(0), 2, 100.0f, 50.0f);  // (100, 50) to (110, 50)
-    pools[3].stroke(0).points[1].y = 70.0f;      // (100, 50) to (110, 70)
-    paintLayer(painting, 3, 230);
+    fill(pool(3).stroke(0), 2, 100.0f, 50.0f);  // (100, 50) to (110, 50)
+    pool(3).stroke(0).points[1].y = 70.0f;      // (100, 50) to (110, 70)
+    paint(3, 230);
 
     const std::vector<gfx::Matrix> world = worlds();
     ASSERT_EQ(world.size(), 4u);
@@ -83,12 +82,12 @@ TEST_F(LayerPainter, TwoPointStrokeStampsFourTurnedQuadsAlongItsFirstSegment) {
         EXPECT_NEAR(up.x - centre.x, -k * std::sin(float(i)), 1e-4) << i;
         EXPECT_NEAR(up.y - centre.y, k * std::cos(float(i)), 1e-4) << i;
     }
-    EXPECT_TRUE(pools[3].stroke(0).empty());
+    EXPECT_TRUE(pool(3).stroke(0).empty());
 }
 
 TEST_F(LayerPainter, RotationFollowsSegmentAndStep) {
-    fill(pools[1].stroke(0), 4);  // three segments: angles 0..3, 1..4, 2..5
-    paintLayer(painting, 1, 230);
+    fill(pool(1).stroke(0), 4);  // three segments: angles 0..3, 1..4, 2..5
+    paint(1, 230);
     const std::vector<gfx::Matrix> world = worlds();
     ASSERT_EQ(world.size(), 12u);
     for (int j = 0; j < 3; ++j)
@@ -110,8 +109,8 @@ TEST_F(LayerPainter, QuadSizeFollowsLevelAndSizeFactor) {
     for (const Case c : {Case{3, 1.0f, 32.4f}, Case{2, 1.0f, 10.8f}, Case{1, 1.0f, 2.7f}, Case{2, 0.5f, 5.4f}}) {
         device.clearCalls();
         sizeFactor = c.sizeFactor;
-        fill(pools[static_cast<std::size_t>(c.level)].stroke(0), 2);
-        paintLayer(painting, c.level, 230);
+        fill(pool(c.level).stroke(0), 2);
+        paint(c.level, 230);
         const std::vector<gfx::Matrix> world = worlds();
         ASSERT_FALSE(world.empty());
         EXPECT_FLOAT_EQ(world[0].m[0][0], c.halfSize) << c.level;
@@ -121,9 +120,9 @@ TEST_F(LayerPainter, QuadSizeFollowsLevelAndSizeFactor) {
 
 TEST_F(LayerPainter, StrokeColourIsJitteredPerCorner) {
     colorFactor = 2.0f;
-    fill(pools[2].stroke(0), 2, 0, 0, 0x11C05030u);  // red 0xC0, green 0x50, blue 0x30
+    fill(pool(2).stroke(0), 2, 0, 0, 0x11C05030u);  // red 0xC0, green 0x50, blue 0x30
     surfaces::RandomSource expected = surfaces::randomSource();
-    paintLayer(painting, 2, 230);
+    paint(2, 230);
     const surfaces::Color tinted(0xE6807F30u);  // alpha 230, red -128, green 127, blue kept
     for (int corner = 0; corner < 4; ++corner)
         EXPECT_EQ(brush.vertex(corner).diffuse, surfaces::jitterColor(tinted, 100.1f, expected).value) << corner;
@@ -131,69 +130,69 @@ TEST_F(LayerPainter, StrokeColourIsJitteredPerCorner) {
 }
 
 TEST_F(LayerPainter, OnePointStrokeStampsNothingButIsEmptiedAndCounted) {
-    levelBudget[3] = 1;
-    fill(pools[3].stroke(0), 1);
-    fill(pools[3].stroke(1), 2);
-    paintLayer(painting, 3, 230);
+    playback.budgets.level[3] = 1;
+    fill(pool(3).stroke(0), 1);
+    fill(pool(3).stroke(1), 2);
+    paint(3, 230);
     EXPECT_EQ(device.count("drawPrimitive"), 0u);
-    EXPECT_EQ(filled(pools[3]), std::vector<int>{1});
+    EXPECT_EQ(filled(pool(3)), std::vector<int>{1});
 }
 
 TEST_F(LayerPainter, LevelBudgetSpreadsAPoolOverCalls) {
-    for (int i = 0; i < 120; ++i) fill(pools[3].stroke(i), 2);
+    for (int i = 0; i < 120; ++i) fill(pool(3).stroke(i), 2);
     const std::vector<int> firstLeft = [] {
         std::vector<int> v;
         for (int i = 50; i < 120; ++i) v.push_back(i);
         return v;
     }();
-    paintLayer(painting, 3, 230);
-    EXPECT_EQ(filled(pools[3]), firstLeft);
-    EXPECT_EQ(strokesThisFrame, 49u);  // the stroke that fills the level's budget is not counted
+    paint(3, 230);
+    EXPECT_EQ(filled(pool(3)), firstLeft);
+    EXPECT_EQ(playback.strokesThisFrame, 49u);  // the stroke that fills the level's budget is not counted
     EXPECT_EQ(device.count("drawPrimitive"), 200u);
 
-    strokesThisFrame = 0;
-    paintLayer(painting, 3, 230);
-    EXPECT_EQ(filled(pools[3]).front(), 100);
-    EXPECT_EQ(strokesThisFrame, 49u);
+    playback.strokesThisFrame = 0;
+    paint(3, 230);
+    EXPECT_EQ(filled(pool(3)).front(), 100);
+    EXPECT_EQ(playback.strokesThisFrame, 49u);
 
-    strokesThisFrame = 0;
-    paintLayer(painting, 3, 230);
-    EXPECT_TRUE(filled(pools[3]).empty());
-    EXPECT_EQ(strokesThisFrame, 20u);
+    playback.strokesThisFrame = 0;
+    paint(3, 230);
+    EXPECT_TRUE(filled(pool(3)).empty());
+    EXPECT_EQ(playback.strokesThisFrame, 20u);
     EXPECT_EQ(device.count("drawPrimitive"), 480u);
 }
 
 TEST_F(LayerPainter, EmptyStrokesAreSkippedWithoutCounting) {
-    levelBudget[2] = 2;
-    for (int i : {0, 5, 10}) fill(pools[2].stroke(i), 2);
-    paintLayer(painting, 2, 230);
-    EXPECT_EQ(filled(pools[2]), std::vector<int>{10});
-    EXPECT_EQ(strokesThisFrame, 1u);
+    playback.budgets.level[2] = 2;
+    for (int i : {0, 5, 10}) fill(pool(2).stroke(i), 2);
+    paint(2, 230);
+    EXPECT_EQ(filled(pool(2)), std::vector<int>{10});
+    EXPECT_EQ(playback.strokesThisFrame, 1u);
 }
 
 TEST_F(LayerPainter, FrameBudgetStopsAcrossLayers) {
-    strokeBudget = 5;
+    playback.budgets.frame = 5;
     for (int i = 0; i < 10; ++i) {
-        fill(pools[3].stroke(i), 2);
-        fill(pools[2].stroke(i), 2);
+        fill(pool(3).stroke(i), 2);
+        fill(pool(2).stroke(i), 2);
     }
-    paintLayer(painting, 3, 230);  // counts 1, 2, 3, 4, 5: stops at the frame budget
-    EXPECT_EQ(filled(pools[3]).size(), 5u);
-    EXPECT_EQ(strokesThisFrame, 5u);
-    paintLayer(painting, 2, 230);  // the budget is already spent, but a call always draws its first stroke
-    EXPECT_EQ(filled(pools[2]).size(), 9u);
-    EXPECT_EQ(strokesThisFrame, 6u);
+    paint(3, 230);  // counts 1, 2, 3, 4, 5: stops at the frame budget
+    EXPECT_EQ(filled(pool(3)).size(), 5u);
+    EXPECT_EQ(playback.strokesThisFrame, 5u);
+    paint(2, 230);  // the budget is already spent, but a call always draws its first stroke
+    EXPECT_EQ(filled(pool(2)).size(), 9u);
+    EXPECT_EQ(playback.strokesThisFrame, 6u);
 }
 
 TEST(LayerPainterWithoutLevels, ReportsAndPaintsAtTheFullPyramidSize) {
     PaintingFixture f(10, 0);
-    PaintingFixture::fill(f.pools[3].stroke(0), 2);
-    paintLayer(f.painting, 3, 230);
+    PaintingFixture::fill(f.pool(3).stroke(0), 2);
+    f.paint(3, 230);
     EXPECT_EQ(f.display.reporter().countAsserts("SourceImage::getLevel\nOut of bounds."), 1u);
     const std::vector<gfx::Matrix> world = f.worlds();
     ASSERT_EQ(world.size(), 4u);
     EXPECT_FLOAT_EQ(world[0].m[0][0], 32.4f);
-    EXPECT_TRUE(f.pools[3].stroke(0).empty());
+    EXPECT_TRUE(f.pool(3).stroke(0).empty());
 }
 
 }  // namespace

@@ -48,26 +48,22 @@ TEST(LayerPaintingGl, ExampleStrokeLandsAroundItsPath) {
     gfx::TextureId brushTexture = gfx::TextureId::None;
     ASSERT_EQ(gl.device().createTextureFromFile(brushFile.c_str(), &brushTexture), gfx::Ok);
 
-    display::BlendState blendState;
-    surfaces::Brush brush;
-    surfaces::Canvas paintCanvas(1);
-    surfaces::SourceImage levelCanvas(4);
+    display::BlendState blendState(gl.device());
+    surfaces::Brush brush(gl.device());
+    surfaces::Canvas paintCanvas(gl.device(), 1);
+    surfaces::SourceImage levelCanvas(gl.device(), 4);
     surfaces::PaintingSet set{&blendState, &brush, &paintCanvas, brushTexture, gfx::TextureId::None};
-    surfaces::RenderPresets presets(set);
+    surfaces::RenderPresets presets(gl.device(), set);
     strokes::StrokePool level3(10);
     std::vector<std::uint8_t> block(strokes::kStrokeBlockSize, 0);
     std::copy(strokes_test::exampleFileBytes().begin(), strokes_test::exampleFileBytes().end(), block.begin());
     strokes::MemoryReader reader(block.data(), static_cast<std::int32_t>(block.size()));
     level3.readStrokeSet(reader);
 
-    const float sizeFactor = 1.0f, colorFactor = 1.0f;
-    const std::array<std::uint32_t, 4> levelBudget{200, 150, 100, 50};
-    const std::uint32_t strokeBudget = 500;
     std::uint32_t strokesThisFrame = 0;
-    strokes::LayerPainting painting{{nullptr, nullptr, nullptr, &level3}, levelCanvas, brush, presets, sizeFactor,
-                                    colorFactor, levelBudget, strokeBudget, strokesThisFrame};
+    const strokes::PaintingTools tools{levelCanvas, brush, presets, paintCanvas};
     presets.beginCanvasPainting();
-    strokes::paintLayer(painting, 3, 230);
+    strokes::paintLayer(&level3, 3, strokes::LayerLook{}, strokes::playerBudgets(), strokesThisFrame, tools);
     paintCanvas.endPaint();
     EXPECT_TRUE(level3.stroke(0).empty());
 
@@ -112,7 +108,7 @@ TEST(LayerPaintingGl, ExampleStrokeLandsAroundItsPath) {
 
     // Composite onto the back buffer: canvas (x, y) lands at frame (2x, 3y).
     display::beginFrame();
-    surfaces::RenderPresets::setIdentityTransforms();
+    presets.setIdentityTransforms();
     presets.useDefaultState();
     presets.drawCanvasQuad(paintCanvas);
     const std::vector<std::uint8_t> frame = gl.readBackBuffer();

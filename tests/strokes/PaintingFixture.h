@@ -1,15 +1,16 @@
 #pragma once
-// The painting side of the demo state, small, on a recording device: four level pools, a level pyramid, the
-// brush, the blend state, the painting canvas and the presets, wired into a LayerPainting as the demo wires
-// its own.
+// The painting side of the demo state, small, on a recording device: picture playback with four level pools,
+// a level pyramid, the brush, the blend state, the painting canvas and the presets, as the demo has its own.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "display/BlendState.h"
 #include "gfx/RecordingDevice.h"
 #include "strokes/LayerPainter.h"
+#include "strokes/StrokePlayback.h"
 #include "strokes/StrokePool.h"
 #include "support/RecordingDisplay.h"
 #include "surfaces/Brush.h"
@@ -23,10 +24,18 @@ constexpr gfx::TextureId kBrushTexture{901};
 
 struct PaintingFixture {
     explicit PaintingFixture(int poolSize = 200, std::uint32_t pyramidLevels = 4)
-        : pools{strokes::StrokePool(poolSize), strokes::StrokePool(poolSize), strokes::StrokePool(poolSize),
-                strokes::StrokePool(poolSize)},
-          levelCanvas(pyramidLevels) {
+        : levelCanvas(device, pyramidLevels) {
+        // Small pools keep the tests quick; the block and budgets are the player's.
+        playback = strokes::makePlayerPlayback();
+        for (auto& pool : playback.levelPools) pool = std::make_unique<strokes::StrokePool>(poolSize);
         device.clearCalls();
+    }
+
+    strokes::StrokePool& pool(int level) { return *playback.levelPools[static_cast<std::size_t>(level)]; }
+    // paintLayer on `level`'s pool with the fixture's look and budgets.
+    void paint(int level, std::uint8_t alpha) {
+        strokes::paintLayer(&pool(level), level, {alpha, sizeFactor, colorFactor}, playback.budgets,
+                            playback.strokesThisFrame, tools);
     }
 
     // A straight stroke of `points` points from (x, y) to the right, 10 pixels apart, in `color`.
@@ -52,28 +61,17 @@ struct PaintingFixture {
 
     testing_support::RecordingDisplay display;
     gfx::RecordingDevice& device = display.device();
-    std::array<strokes::StrokePool, 4> pools;
     surfaces::SourceImage levelCanvas;
-    display::BlendState blendState;
-    surfaces::Brush brush;
-    surfaces::Canvas paintCanvas{1};
+    display::BlendState blendState{device};
+    surfaces::Brush brush{device};
+    surfaces::Canvas paintCanvas{device, 1};
     surfaces::PaintingSet set{&blendState, &brush, &paintCanvas, kBrushTexture, gfx::TextureId{902}};
-    surfaces::RenderPresets presets{set};
+    surfaces::RenderPresets presets{device, set};
+    strokes::PaintingTools tools{levelCanvas, brush, presets, paintCanvas};
+    strokes::StrokePlayback playback;
 
     float sizeFactor = 1.0f;
     float colorFactor = 1.0f;
-    std::array<std::uint32_t, 4> levelBudget{200, 150, 100, 50};
-    std::uint32_t strokeBudget = 500;
-    std::uint32_t strokesThisFrame = 0;
-    strokes::LayerPainting painting{{&pools[0], &pools[1], &pools[2], &pools[3]},
-                                    levelCanvas,
-                                    brush,
-                                    presets,
-                                    sizeFactor,
-                                    colorFactor,
-                                    levelBudget,
-                                    strokeBudget,
-                                    strokesThisFrame};
 };
 
 }  // namespace strokes_test

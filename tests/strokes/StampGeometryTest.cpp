@@ -109,12 +109,12 @@ TEST(StampGeometry, WorldMatrixScalesThenTurnsThenMoves) {
 struct Drawers : ::testing::Test, strokes_test::PaintingFixture {};
 
 TEST_F(Drawers, LayerPaintingSetsTheGeometrysMatrices) {
-    fill(pools[2].stroke(0), 3, 0.1f, 0.7f);
-    pools[2].stroke(0).points[1].x = 333.3f;
-    pools[2].stroke(0).points[2].y = 255.9f;
+    fill(pool(2).stroke(0), 3, 0.1f, 0.7f);
+    pool(2).stroke(0).points[1].x = 333.3f;
+    pool(2).stroke(0).points[2].y = 255.9f;
     sizeFactor = 1.5f;
-    const strokes::Stroke copy(pools[2].stroke(0));
-    strokes::paintLayer(painting, 2, 230);
+    const strokes::Stroke copy(pool(2).stroke(0));
+    paint(2, 230);
 
     const std::vector<gfx::Matrix> world = worlds();
     const std::vector<Point> points{{copy.points[0].x, copy.points[0].y},

@@ -22,11 +22,6 @@ using strokes_test::PaintingFixture;
 using strokes_test::ScratchDir;
 using testing_support::WorkingDirectory;
 
-struct RecordedCues final : strokes::SoundCue {
-    void playSound(int index) override { played.push_back(index); }
-    std::vector<int> played;
-};
-
 std::array<char, 128> pattern(const char* text) {
     std::array<char, 128> out{};
     std::strncpy(out.data(), text, out.size() - 1);
@@ -40,7 +35,7 @@ StrokeSet strokesOf(int count) {
 }
 
 struct StrokePlayback : ::testing::Test, PaintingFixture {
-    StrokePlayback() : PaintingFixture(200) {}
+    StrokePlayback() : PaintingFixture(200) { playback.startSequence(); }
 
     // Writes Data/<name>.stroke with the given number of strokes per level.
     void writePicture(const std::string& name, int level3, int level2 = 0, int level1 = 0) {
@@ -50,32 +45,26 @@ struct StrokePlayback : ::testing::Test, PaintingFixture {
                                      strokesOf(level1));
         ASSERT_TRUE(r.ok) << r.error;
     }
-    // One frame; returns the number of stamps it drew.
+    // One frame at clock time `now`; returns the number of stamps it drew.
     std::size_t frame() {
         device.clearCalls();
-        playStrokeFrame(playback, openingSequence);
+        const strokes::PlaybackSettings settings{nameFormat, minFrameTime, lastFrame, {strokeAlpha, 1.0f, 1.0f}};
+        step = playStrokeFrame(playback, settings, tools, now);
         return device.count("drawPrimitive");
     }
 
     ScratchDir dir;
     WorkingDirectory cwd{dir.path()};
-    std::vector<std::uint8_t> block = std::vector<std::uint8_t>(strokes::kStrokeBlockSize, 0);
-    RecordedCues cues;
-    platform::FrameClock clock;
-    std::int32_t frameIndex = 1;
-    bool parsePending = true;
-    bool fileLoaded = false;
-    std::uint32_t loadTime = 0;
+    std::uint32_t now = 0;
     std::array<char, 128> nameFormat = pattern("kir%02i");
     std::uint32_t minFrameTime = 300;
     std::uint32_t lastFrame = 58;
     std::uint8_t strokeAlpha = 230;
-    bool sceneFinished = false;
-    bool openingSequence = true;
-    static constexpr int kCueSound = 4;
-    strokes::StrokePlayback playback{painting,  paintCanvas,   frameIndex,   parsePending, fileLoaded,
-                                     loadTime,  block.data(),  nameFormat,   minFrameTime, lastFrame,
-                                     strokeAlpha, sceneFinished, clock,      cues,         kCueSound};
+    strokes::PlaybackStep step;
+    std::int32_t& frameIndex = playback.frameIndex;
+    bool& parsePending = playback.parsePending;
+    bool& fileLoaded = playback.fileLoaded;
+    std::uint32_t& loadTime = playback.loadTime;
 };
 
 TEST(PictureFilePath, FormatsTheFrameNameIntoTheDataFolder) {
@@ -101,7 +90,7 @@ TEST(PictureFilePath, FormatsTheFrameNameIntoTheDataFolder) {
 
 TEST_F(StrokePlayback, FirstCallLoadsParsesAndPaints) {
     writePicture("kir01", 3, 2, 1);
-    clock.now = 5000;
+    now = 5000;
     EXPECT_EQ(frame(), 24u);  // 6 strokes of 4 stamps
     EXPECT_TRUE(fileLoaded);
     EXPECT_EQ(loadTime, 5000u);
@@ -117,20 +106,20 @@ TEST_F(StrokePlayback, FirstCallLoadsParsesAndPaints) {
 TEST_F(StrokePlayback, EarlyCompletionRepaintsFromTheBlockUntilTheMinimumTimeHasPassed) {
     writePicture("kir01", 10, 10, 10);
     writePicture("kir02", 1);
-    clock.now = 1000;
+    now = 1000;
     EXPECT_EQ(frame(), 120u);
     std::filesystem::remove(dir.file("Data/kir01.stroke"));  // a re-parse must not need the file
-    clock.now = 1299;
+    now = 1299;
     EXPECT_EQ(frame(), 120u);
     EXPECT_EQ(frameIndex, 1);
     EXPECT_TRUE(parsePending);
     EXPECT_TRUE(fileLoaded);
-    clock.now = 1300;
+    now = 1300;
     EXPECT_EQ(frame(), 120u);
     EXPECT_EQ(frameIndex, 2);
     EXPECT_TRUE(parsePending);
     EXPECT_FALSE(fileLoaded);
-    clock.now = 1301;
+    now = 1301;
     EXPECT_EQ(frame(), 4u);  // kir02
     EXPECT_EQ(loadTime, 1301u);
     EXPECT_EQ(display.reporter().count(), 0u);
@@ -175,23 +164,22 @@ TEST_F(StrokePlayback, EmptyRecordsDoNotDelayCompletionAndTheirReportNamesTheFil
     EXPECT_NE(display.reporter().reports()[0].text.find("File : strokes/Stroke.cpp"), std::string::npos);
 }
 
-TEST_F(StrokePlayback, OpeningSoundPlaysOnceWhenTheOpeningSequenceReachesItsCuePicture) {
-    struct Case {
-        bool opening;
-        std::vector<int> played;
-    };
-    for (const Case& c : {Case{true, {kCueSound}}, Case{false, {}}}) {
-        cues.played.clear();
-        openingSequence = c.opening;
-        minFrameTime = 0;
-        frameIndex = 47;
-        parsePending = true;
-        fileLoaded = false;
-        for (int i = 47; i <= 51; ++i) writePicture("kir" + std::to_string(i), 1);
-        for (int i = 0; i < 4; ++i) frame();
-        EXPECT_EQ(frameIndex, 51);
-        EXPECT_EQ(cues.played, c.played) << c.opening;
+TEST_F(StrokePlayback, SaysWhichPictureACompletionMovedOnTo) {
+    minFrameTime = 0;
+    frameIndex = 47;
+    for (int i = 47; i <= 51; ++i) writePicture("kir" + std::to_string(i), 1);
+    for (int expected : {48, 49, 50, 51}) {
+        frame();
+        EXPECT_EQ(step.reachedPicture, expected);
+        EXPECT_FALSE(step.sequenceFinished);
     }
+    // A repaint of a picture that completed too early moves nowhere.
+    minFrameTime = 300;
+    now = 0;
+    loadTime = 0;
+    frame();
+    EXPECT_EQ(step.reachedPicture, 0);
+    EXPECT_EQ(frameIndex, 51);
 }
 
 TEST_F(StrokePlayback, LastPictureFinishesTheSceneAndIsLoadedAgain) {
@@ -200,7 +188,8 @@ TEST_F(StrokePlayback, LastPictureFinishesTheSceneAndIsLoadedAgain) {
     frameIndex = 2;
     writePicture("kir02", 1);
     EXPECT_EQ(frame(), 4u);
-    EXPECT_TRUE(sceneFinished);
+    EXPECT_TRUE(step.sequenceFinished);
+    EXPECT_EQ(step.reachedPicture, 3);
     EXPECT_EQ(frameIndex, 2);
     EXPECT_TRUE(parsePending);
     EXPECT_FALSE(fileLoaded);
@@ -214,7 +203,7 @@ TEST_F(StrokePlayback, MissingFileAsksToQuitAndRepaintsWhatTheBlockHeld) {
     writePicture("kir01", 2);
     EXPECT_EQ(frame(), 8u);
     EXPECT_EQ(frameIndex, 2);
-    clock.now = 777;
+    now = 777;
     EXPECT_EQ(frame(), 8u);  // kir02 is missing: the block still holds kir01
     ASSERT_GE(display.reporter().count(), 1u);
     EXPECT_EQ(display.reporter().reports()[0].caption, "FileReader::open");
@@ -230,12 +219,12 @@ TEST_F(StrokePlayback, BudgetsAreCountedPerFrame) {
     writePicture("kir01", 60, 120, 200);
     frame();
     // 50 + 100 + 150 strokes drawn, 49 + 99 + 149 counted.
-    EXPECT_EQ(strokesThisFrame, 297u);
-    EXPECT_EQ(filled(pools[3]).size(), 10u);
-    EXPECT_EQ(filled(pools[2]).size(), 20u);
-    EXPECT_EQ(filled(pools[1]).size(), 50u);
+    EXPECT_EQ(playback.strokesThisFrame, 297u);
+    EXPECT_EQ(filled(pool(3)).size(), 10u);
+    EXPECT_EQ(filled(pool(2)).size(), 20u);
+    EXPECT_EQ(filled(pool(1)).size(), 50u);
     frame();
-    EXPECT_EQ(strokesThisFrame, 80u);  // no level reaches its budget: every stroke counts
+    EXPECT_EQ(playback.strokesThisFrame, 80u);  // no level reaches its budget: every stroke counts
 }
 
 }  // namespace

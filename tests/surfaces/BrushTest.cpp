@@ -42,11 +42,11 @@ struct BrushTest : ::testing::Test {
 };
 
 TEST_F(BrushTest, ConstructionMakesTheBufferAndFillsItInStripOrder) {
-    Brush brush;
+    Brush brush(device);
     const std::vector<std::string> expected = {"createVertexBuffer(128, 8, 578)", "lock(1)", "unlock(1)"};
     EXPECT_EQ(device.callStrings(), expected);
     ASSERT_NE(brush.vertexBuffer(), gfx::VertexBufferId::None);
-    EXPECT_EQ(brush.device(), &device);
+    EXPECT_EQ(&brush.device(), &device);
 
     struct Corner {
         float x, y, tu, tv;
@@ -70,7 +70,7 @@ TEST_F(BrushTest, ConstructionMakesTheBufferAndFillsItInStripOrder) {
 }
 
 TEST_F(BrushTest, PlainColourSetsEveryCornerAndDrawsNoRandomNumbers) {
-    Brush brush;
+    Brush brush(device);
     device.clearCalls();
     const std::uint32_t stateBefore = surfaces::randomSource().state;
     brush.setColor(Color(0x80123456u), 0.0f);
@@ -81,7 +81,7 @@ TEST_F(BrushTest, PlainColourSetsEveryCornerAndDrawsNoRandomNumbers) {
 }
 
 TEST_F(BrushTest, JitteredColourDrawsTwelveNumbersCornerByCornerAndKeepsStripOrder) {
-    Brush brush;
+    Brush brush(device);
     const Color color = Color::fromBytes(120, 60, 200, 0x7F);
     RandomSource expectedSource = surfaces::randomSource();
     brush.setColor(color, 90.0f);
@@ -146,19 +146,20 @@ TEST(JitterColor, VariesRedGreenBlueInThatOrderAndKeepsAlpha) {
 }
 
 TEST_F(BrushTest, BindAndDrawSendTheFixedSequence) {
-    Brush brush;
+    Brush brush(device);
     device.clearCalls();
     brush.bind();
     brush.draw();
-    brush.draw();
+    brush.drawAt(gfx::translationMatrix(3.0f, 4.0f, 0.0f));
     const std::vector<std::string> expected = {"setStreamSource(0, 1, 0, 32)", "setFvf(578)", "drawPrimitive(5, 0, 2)",
-                                               "drawPrimitive(5, 0, 2)"};
+                                               "setTransform(256)", "drawPrimitive(5, 0, 2)"};
     EXPECT_EQ(device.callStrings(), expected);
+    EXPECT_EQ(device.calls()[3].matrix.m[3][0], 3.0f);  // the stamp's world transform comes before its draw
 }
 
 TEST_F(BrushTest, BufferThatCannotBeMadeIsNeverLocked) {
     device.failCall("createVertexBuffer");
-    Brush brush;
+    Brush brush(device);
     brush.setColor(Color(0xFF00FF00u), 30.0f);
     EXPECT_EQ(brush.vertexBuffer(), gfx::VertexBufferId::None);
     EXPECT_EQ(device.count("lock"), 0u);
@@ -167,7 +168,7 @@ TEST_F(BrushTest, BufferThatCannotBeMadeIsNeverLocked) {
 }
 
 TEST_F(BrushTest, BufferThatCannotBeLockedIsNotWrittenNorUnlocked) {
-    Brush brush;
+    Brush brush(device);
     brush.setColor(Color(0xFF112233u), 0.0f);
     device.clearCalls();
     device.failCall("lock");
@@ -181,37 +182,11 @@ TEST_F(BrushTest, BufferThatCannotBeLockedIsNotWrittenNorUnlocked) {
 
 TEST_F(BrushTest, DestructionGivesTheBufferBack) {
     {
-        Brush brush;
+        Brush brush(device);
         device.clearCalls();
     }
     EXPECT_EQ(device.callStrings(), (std::vector<std::string>{"releaseVertexBuffer(1)"}));
     EXPECT_EQ(device.liveObjects(), 0u);
-}
-
-TEST(BrushWithoutDevice, ShowsTheGuardOnceAndSkipsEveryCall) {
-    testing_support::RecordingReporter reporter;
-    {
-        Brush brush;
-        brush.setColor(Color(0xFF808080u), 10.0f);
-        brush.bind();
-        brush.draw();
-        EXPECT_EQ(brush.device(), nullptr);
-        EXPECT_EQ(brush.vertexBuffer(), gfx::VertexBufferId::None);
-    }
-    ASSERT_EQ(reporter.count(), 1u);
-    EXPECT_EQ(reporter.reports()[0].caption, "Display");
-    EXPECT_EQ(reporter.reports()[0].text, "Direct3D device not initialized.");
-}
-
-TEST(BrushAfterTheDisplay, OutlivingTheDeviceIsSilentAndSafe) {
-    testing_support::RecordingReporter reporter;
-    auto display = std::make_unique<testing_support::RecordingDisplay>();
-    auto brush = std::make_unique<Brush>();
-    display.reset();  // as at shutdown: the device goes before the demo state
-    brush->setColor(Color(0xFFFFFFFFu), 5.0f);
-    brush->draw();
-    brush.reset();
-    EXPECT_EQ(reporter.count(), 0u);
 }
 
 }  // namespace

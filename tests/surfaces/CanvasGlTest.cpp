@@ -45,20 +45,20 @@ TEST(CanvasGl, StampsLandWhereTheCanvasViewPutsThemAndCompositeUpright) {
     ASSERT_TRUE(gl.ok()) << gl.error();
     gfx::Device& device = gl.device();
 
-    display::BlendState blendState;
-    surfaces::Brush brush;
-    surfaces::Canvas paintCanvas(4);
-    surfaces::Canvas compositeCanvas(0);
+    display::BlendState blendState(device);
+    surfaces::Brush brush(device);
+    surfaces::Canvas paintCanvas(device, 4);
+    surfaces::Canvas compositeCanvas(device, 0);
     surfaces::PaintingSet set{&blendState, &brush, &paintCanvas, testing_support::solidTexture(device, 0xFFFFFFFFu),
                               testing_support::solidTexture(device, 0xFF808080u)};
     ASSERT_NE(set.brushTexture, gfx::TextureId::None);
     ASSERT_NE(set.paperTexture, gfx::TextureId::None);
-    RenderPresets presets(set);
+    RenderPresets presets(device, set);
 
     // Paint: a red mark in the canvas's top-left quarter, a blue one in its bottom-right quarter.
     presets.beginCanvasPainting();
     presets.usePaintingPreset();
-    RenderPresets::setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
+    presets.setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
     brush.bind();
     brush.setColor(Color(0xFFFF0000u), 0.0f);
     stamp(brush, 64.0f, 32.0f, 8.0f);
@@ -81,7 +81,7 @@ TEST(CanvasGl, StampsLandWhereTheCanvasViewPutsThemAndCompositeUpright) {
     // A second painting goes on over the first: no clear.
     presets.beginCanvasPainting();
     presets.usePaintingPreset();
-    RenderPresets::setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
+    presets.setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
     brush.bind();
     brush.setColor(Color(0xFF00FF00u), 0.0f);
     stamp(brush, 256.0f, 128.0f, 8.0f);
@@ -90,12 +90,12 @@ TEST(CanvasGl, StampsLandWhereTheCanvasViewPutsThemAndCompositeUpright) {
     // Composite into the second canvas, then paper and composite onto the back buffer.
     compositeCanvas.beginPaint();
     device.clear(gfx::clearFlag::Target, 0x00000000u, 1.0f, 0);
-    RenderPresets::setIdentityTransforms();
+    presets.setIdentityTransforms();
     presets.drawCanvasQuad(paintCanvas);
     compositeCanvas.endPaint();
 
     display::beginFrame();
-    RenderPresets::setIdentityTransforms();
+    presets.setIdentityTransforms();
     presets.drawPaperQuad();
     presets.drawCanvasQuad(compositeCanvas);
     const std::vector<std::uint8_t> frame = gl.readBackBuffer();

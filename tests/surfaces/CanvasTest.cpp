@@ -35,7 +35,7 @@ struct CanvasTest : ::testing::Test {
 };
 
 TEST_F(CanvasTest, ConstructionMakesThePyramidThenTheTargetAndItsHelper) {
-    Canvas canvas(4);
+    Canvas canvas(device, 4);
     // Each kind of handle is numbered in creation order: base surface 1, texture 1, its level-0 surface 2,
     // helper 1.
     const Calls expected = {"createOffscreenPlainSurface(512, 256, 21)",
@@ -52,13 +52,13 @@ TEST_F(CanvasTest, ConstructionMakesThePyramidThenTheTargetAndItsHelper) {
 }
 
 TEST_F(CanvasTest, WithoutLevelsTheTargetIsStillFullSize) {
-    Canvas canvas(0);
+    Canvas canvas(device, 0);
     EXPECT_EQ(canvas.levelCount(), 0u);
     EXPECT_EQ(device.callStrings("createTexture"), (Calls{"createTexture(512, 256, 1, 21)"}));
 }
 
 TEST_F(CanvasTest, PaintingPassOpensOnTheTextureSurfaceAndCloses) {
-    Canvas canvas(0);
+    Canvas canvas(device, 0);
     device.clearCalls();
     canvas.beginPaint();
     canvas.endPaint();
@@ -72,7 +72,7 @@ TEST_F(CanvasTest, PaintingPassOpensOnTheTextureSurfaceAndCloses) {
 
 TEST_F(CanvasTest, TextureThatCannotBeMadeShowsTheBoxQuitsWithErrorAndPassesDoNothing) {
     device.failCall("createTexture");
-    Canvas canvas(4);
+    Canvas canvas(device, 4);
     EXPECT_EQ(canvas.texture(), gfx::TextureId::None);
     ASSERT_EQ(display.reporter().count(), 1u);
     EXPECT_EQ(display.reporter().reports()[0].caption, "SourceImage::SourceImageLevel");
@@ -110,7 +110,7 @@ std::vector<std::string> names(const gfx::RecordingDevice& device) {
 TEST_P(CanvasFailure, IsReportedFromCanvasAndTheProgramGoesOn) {
     const FailureCase& c = GetParam();
     if (c.duringConstruction) device.failCall(c.failing);
-    Canvas canvas(0);
+    Canvas canvas(device, 0);
     if (!c.duringConstruction) {
         device.clearCalls();
         device.failCall(c.failing);
@@ -145,11 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CanvasTest, DistinctFailuresReportDistinctLines) {
     device.failCall("getSurfaceLevel");
-    Canvas a(0);
+    Canvas a(device, 0);
     device.failCall("getSurfaceDesc");
-    Canvas b(0);
+    Canvas b(device, 0);
     device.failCall("createRenderToSurface");
-    Canvas c(0);
+    Canvas c(device, 0);
     ASSERT_EQ(display.reporter().count(), 3u);
     const auto& r = display.reporter().reports();
     EXPECT_NE(r[0].text, r[1].text);
@@ -159,7 +159,7 @@ TEST_F(CanvasTest, DistinctFailuresReportDistinctLines) {
 
 TEST_F(CanvasTest, WithoutHelperPassesDoNothing) {
     device.failCall("createRenderToSurface");
-    Canvas canvas(0);
+    Canvas canvas(device, 0);
     display.reporter().clear();
     device.clearCalls();
     canvas.beginPaint();
@@ -169,7 +169,7 @@ TEST_F(CanvasTest, WithoutHelperPassesDoNothing) {
 }
 
 TEST_F(CanvasTest, DestructionGivesBackHelperTextureThenLevelsLastToFirstThenBase) {
-    auto canvas = std::make_unique<Canvas>(4, LevelStorage::DeviceSurfaces);
+    auto canvas = std::make_unique<Canvas>(device, 4, LevelStorage::DeviceSurfaces);
     Calls expected = {"releaseRenderToSurface(" + num(canvas->renderToSurface()) + ")",
                       "releaseTexture(" + num(canvas->texture()) + ")"};
     for (int level = 3; level >= 0; --level) {
@@ -184,7 +184,7 @@ TEST_F(CanvasTest, DestructionGivesBackHelperTextureThenLevelsLastToFirstThenBas
 }
 
 TEST_F(CanvasTest, DefaultStorageGivesBackHelperTextureAndBase) {
-    auto canvas = std::make_unique<Canvas>(4);
+    auto canvas = std::make_unique<Canvas>(device, 4);
     const Calls expected = {"releaseRenderToSurface(" + num(canvas->renderToSurface()) + ")",
                             "releaseTexture(" + num(canvas->texture()) + ")",
                             "releaseSurface(" + num(canvas->surface()) + ")"};
@@ -192,15 +192,6 @@ TEST_F(CanvasTest, DefaultStorageGivesBackHelperTextureAndBase) {
     canvas.reset();
     EXPECT_EQ(device.callStrings(), expected);
     EXPECT_EQ(device.liveObjects(), 0u);
-}
-
-TEST(CanvasAfterTheDisplay, OutlivingTheDeviceIsSilentAndSafe) {
-    testing_support::RecordingReporter reporter;
-    auto display = std::make_unique<testing_support::RecordingDisplay>();
-    auto canvas = std::make_unique<Canvas>(4, LevelStorage::DeviceSurfaces);
-    display.reset();  // as at shutdown: the device goes before the demo state
-    canvas.reset();
-    EXPECT_EQ(reporter.count(), 0u);
 }
 
 }  // namespace

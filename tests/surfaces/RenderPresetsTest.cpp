@@ -40,11 +40,11 @@ Calls concat(std::initializer_list<Calls> parts) {
 struct RenderPresetsTest : ::testing::Test {
     testing_support::RecordingDisplay display;
     gfx::RecordingDevice& device = display.device();
-    display::BlendState blendState;
-    surfaces::Brush brush;
-    surfaces::Canvas paintCanvas{4};
+    display::BlendState blendState{device};
+    surfaces::Brush brush{device};
+    surfaces::Canvas paintCanvas{device, 4};
     surfaces::PaintingSet set{&blendState, &brush, &paintCanvas, gfx::TextureId{901}, gfx::TextureId{902}};
-    RenderPresets presets{set};
+    RenderPresets presets{device, set};
 
     RenderPresetsTest() { device.clearCalls(); }
 
@@ -73,7 +73,7 @@ class CanvasView : public RenderPresetsTest, public ::testing::WithParamInterfac
 
 TEST_P(CanvasView, MapsCanvasPointsOntoTheTarget) {
     const ViewCase& c = GetParam();
-    RenderPresets::setCanvasView(c.angle, c.x, c.y, c.scale);
+    presets.setCanvasView(c.angle, c.x, c.y, c.scale);
     EXPECT_EQ(device.callStrings(), (Calls{"setTransform(2)", "setTransform(3)"}));
     EXPECT_TRUE(isIdentity(lastTransform(gfx::TransformType::Projection).matrix));
     const gfx::Vec3 p =
@@ -107,7 +107,7 @@ TEST_F(RenderPresetsTest, CanvasViewFactorsAreExactPowersOfTwo) {
 }
 
 TEST_F(RenderPresetsTest, IdentityTransformsWorldViewProjection) {
-    RenderPresets::setIdentityTransforms();
+    presets.setIdentityTransforms();
     EXPECT_EQ(device.callStrings(), (Calls{"setTransform(256)", "setTransform(2)", "setTransform(3)"}));
     for (const gfx::RecordedCall& c : device.calls()) EXPECT_TRUE(isIdentity(c.matrix));
 }
@@ -208,21 +208,20 @@ TEST_F(RenderPresetsTest, CanvasQuadBlendsByColourWithTheCanvasTexture) {
     EXPECT_EQ(device.callStrings(), drawn);
 }
 
-TEST(RenderPresetsWithoutDevice, EveryDirectCallShowsTheGuardAndIsSkipped) {
-    testing_support::RecordingReporter reporter;
+TEST(RenderPresetsWithAnEmptySet, SkipTheMissingMembersAndStillSetTheDevice) {
+    testing_support::RecordingDisplay display;
+    gfx::RecordingDevice& device = display.device();
     surfaces::PaintingSet set{};
-    RenderPresets presets(set);
-    RenderPresets::setCanvasView(0, 0, 0, 1);
-    EXPECT_EQ(reporter.count(), 2u);
-    RenderPresets::setIdentityTransforms();
-    EXPECT_EQ(reporter.count(), 5u);
-    presets.beginCanvasPainting();  // two transforms, two samplers, the clear
-    EXPECT_EQ(reporter.count(), 10u);
-    EXPECT_FALSE(presets.canvasClearPending());
+    RenderPresets presets(device, set);
+    device.clearCalls();
     presets.usePaintingPreset();
     presets.drawPaperQuad();
-    EXPECT_EQ(reporter.count(), 10u);
-    for (const testing_support::Report& r : reporter.reports()) EXPECT_EQ(r.text, "Direct3D device not initialized.");
+    EXPECT_TRUE(device.calls().empty());
+    presets.beginCanvasPainting();  // no canvas to open, no blend state to reset
+    EXPECT_EQ(device.callStrings(), (Calls{"setTransform(256)", "setTransform(2)", "setSamplerState(0, 6, 2)",
+                                           "setSamplerState(0, 5, 2)", "clear(1, 0, 1, 0)"}));
+    EXPECT_FALSE(presets.canvasClearPending());
+    EXPECT_EQ(display.reporter().count(), 0u);
 }
 
 }  // namespace

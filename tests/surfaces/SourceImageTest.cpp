@@ -6,7 +6,6 @@
 #include "gfx/RecordingDevice.h"
 #include "platform/QuitRequest.h"
 #include "support/RecordingDisplay.h"
-#include "support/RecordingReporter.h"
 #include "surfaces/Bitmap.h"
 #include "surfaces/SourceImage.h"
 
@@ -39,7 +38,7 @@ struct SourceImageTest : ::testing::Test {
 };
 
 TEST_F(SourceImageTest, FourLevelsHalveFromTheBaseSize) {
-    SourceImage image(4);
+    SourceImage image(device, 4);
     ASSERT_EQ(image.levelCount(), 4u);
     EXPECT_EQ(image.baseWidth(), 512u);
     EXPECT_EQ(image.baseHeight(), 256u);
@@ -66,7 +65,7 @@ TEST_F(SourceImageTest, FourLevelsHalveFromTheBaseSize) {
 }
 
 TEST_F(SourceImageTest, DeviceSurfacesAreMadeLevelByLevelSurfaceFirst) {
-    SourceImage image(4, LevelStorage::DeviceSurfaces);
+    SourceImage image(device, 4, LevelStorage::DeviceSurfaces);
     const Calls expected = {"createOffscreenPlainSurface(512, 256, 21)",
                             "createOffscreenPlainSurface(512, 256, 21)",
                             "createTexture(512, 256, 1, 21)",
@@ -84,7 +83,7 @@ TEST_F(SourceImageTest, DeviceSurfacesAreMadeLevelByLevelSurfaceFirst) {
 }
 
 TEST_F(SourceImageTest, LastLevelIsSilentOnePastItReportsAndGivesTheLast) {
-    SourceImage image(4);
+    SourceImage image(device, 4);
     EXPECT_EQ(image.getLevel(3)->width(), 64u);
     EXPECT_EQ(display.reporter().count(), 0u);
     EXPECT_EQ(image.getLevel(4), image.getLevel(3));
@@ -95,7 +94,7 @@ TEST_F(SourceImageTest, LastLevelIsSilentOnePastItReportsAndGivesTheLast) {
 }
 
 TEST_F(SourceImageTest, NoLevelsReportsAndGivesNull) {
-    SourceImage image(0);
+    SourceImage image(device, 0);
     EXPECT_EQ(image.levelCount(), 0u);
     EXPECT_EQ(image.getLevel(0), nullptr);
     const SourceImage& constImage = image;
@@ -106,7 +105,7 @@ TEST_F(SourceImageTest, NoLevelsReportsAndGivesNull) {
 TEST_F(SourceImageTest, LevelThatCannotBeMadeShowsTheBoxPostsAnErrorQuitAndGoesOn) {
     device.failCall("createOffscreenPlainSurface", 2);  // the first level's surface (the base one comes first)
     device.failCall("createTexture", 3);                // the third level's texture
-    SourceImage image(4, LevelStorage::DeviceSurfaces);
+    SourceImage image(device, 4, LevelStorage::DeviceSurfaces);
     ASSERT_EQ(image.levelCount(), 4u);
     EXPECT_EQ(image.getLevel(0)->surface(), gfx::SurfaceId::None);
     EXPECT_NE(image.getLevel(0)->texture(), gfx::TextureId::None);
@@ -123,14 +122,14 @@ TEST_F(SourceImageTest, LevelThatCannotBeMadeShowsTheBoxPostsAnErrorQuitAndGoesO
 
 TEST_F(SourceImageTest, BaseSurfaceFailureIsSilent) {
     device.failCall("createOffscreenPlainSurface");
-    SourceImage image(1);
+    SourceImage image(device, 1);
     EXPECT_EQ(image.surface(), gfx::SurfaceId::None);
     EXPECT_EQ(display.reporter().count(), 0u);
     EXPECT_FALSE(platform::quitPosted());
 }
 
 TEST_F(SourceImageTest, DestructionGivesBackLevelsLastToFirstThenTheBase) {
-    auto image = std::make_unique<SourceImage>(3, LevelStorage::DeviceSurfaces);
+    auto image = std::make_unique<SourceImage>(device, 3, LevelStorage::DeviceSurfaces);
     auto id = [&](std::uint32_t level, bool texture) {
         const surfaces::SourceImageLevel* l = image->getLevel(level);
         return texture ? std::to_string(static_cast<std::uint32_t>(l->texture()))
@@ -146,18 +145,6 @@ TEST_F(SourceImageTest, DestructionGivesBackLevelsLastToFirstThenTheBase) {
     image.reset();
     EXPECT_EQ(device.callStrings(), expected);
     EXPECT_EQ(device.liveObjects(), 0u);
-}
-
-TEST(SourceImageWithoutDevice, KeepsItsSizesAndShowsTheGuardOnce) {
-    testing_support::RecordingReporter reporter;
-    {
-        SourceImage image(4, LevelStorage::DeviceSurfaces);
-        EXPECT_EQ(image.getLevel(2)->width(), 128u);
-        EXPECT_EQ(image.getLevel(2)->texture(), gfx::TextureId::None);
-    }
-    // One guard for the image, one per level that wanted device memory.
-    EXPECT_EQ(reporter.count(), 5u);
-    for (const testing_support::Report& r : reporter.reports()) EXPECT_EQ(r.caption, "Display");
 }
 
 }  // namespace

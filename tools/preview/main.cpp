@@ -23,12 +23,10 @@
 #include "gfx/ReadBack.h"
 #include "gfx/TextureFile.h"
 #include "paint/Picture.h"
-#include "platform/FrameClock.h"
 #include "strokes/FileReader.h"
 #include "strokes/LayerPainter.h"
 #include "strokes/StrokeFile.h"
 #include "strokes/StrokePlayback.h"
-#include "strokes/StrokePool.h"
 #include "surfaces/Brush.h"
 #include "surfaces/Canvas.h"
 #include "surfaces/RenderPresets.h"
@@ -154,11 +152,6 @@ bool writableFolder(const std::string& path, std::string* error) {
     return true;
 }
 
-// Sounds the player would play at picture changes: a preview plays none.
-struct Silence final : strokes::SoundCue {
-    void playSound(int) override {}
-};
-
 // Reads a texture through the device as the player loads it, after a check with a clear message.
 gfx::TextureId loadTexture(gfx::Device& device, const std::string& path, std::string* error) {
     gfx::TextureImage image;
@@ -169,6 +162,82 @@ gfx::TextureId loadTexture(gfx::Device& device, const std::string& path, std::st
         return gfx::TextureId::None;
     }
     return texture;
+}
+
+// The player's painting set-up (its demo state, in small), on the device and textures it is given, which
+// must outlive it.
+struct PaintingRig {
+    PaintingRig(gfx::Device& device, gfx::TextureId brushTexture, gfx::TextureId paperTexture)
+        : blendState(device),
+          brush(device),
+          paintCanvas(device, 4),
+          compositeCanvas(device, 0),
+          levelCanvas(device, 4),
+          set{&blendState, &brush, &paintCanvas, brushTexture, paperTexture},
+          presets(device, set) {}
+
+    // Plays one stroke file's bytes to completion as a sequence with no hold plays a picture, compositing after
+    // every frame. False when the picture did not complete.
+    bool paintPicture(const std::vector<std::uint8_t>& bytes, const strokes::PlaybackSettings& settings) {
+        // The file as playback would have loaded it into the block.
+        std::copy(bytes.begin(), bytes.end(), playback.block.get());
+        playback.fileLoaded = true;
+        playback.parsePending = true;
+        const strokes::PaintingTools tools{levelCanvas, brush, presets, paintCanvas};
+        for (int frame = 0; frame < kMaxFramesPerPicture; ++frame) {
+            const strokes::PlaybackStep step = strokes::playStrokeFrame(playback, settings, tools, 0);
+            composite();
+            if (step.reachedPicture != 0) return true;
+        }
+        return false;
+    }
+    void composite() {
+        presets.compositeCanvas(paintCanvas, compositeCanvas, 255, clearComposite);
+        clearComposite = false;
+    }
+
+    display::BlendState blendState;
+    surfaces::Brush brush;
+    surfaces::Canvas paintCanvas;
+    surfaces::Canvas compositeCanvas;
+    surfaces::SourceImage levelCanvas;
+    surfaces::PaintingSet set;
+    surfaces::RenderPresets presets;
+    strokes::StrokePlayback playback = strokes::makePlayerPlayback();
+    bool clearComposite = true;
+};
+
+// Paints the files on `device` and reads back what the player would show (or the bare canvas): BGRA pixels
+// and their size; empty with the reason in `error`.
+std::vector<std::uint8_t> paintFiles(const Options& o, const std::vector<std::vector<std::uint8_t>>& files,
+                                     gfx::Device& device, gfx::TextureId brushTexture, gfx::TextureId paperTexture,
+                                     std::uint32_t* width, std::uint32_t* height, std::string* error) {
+    PaintingRig rig(device, brushTexture, paperTexture);
+    // A sequence that moves on at every completion and never ends; no file is opened (the blocks are filled
+    // above), so the name is never used.
+    const std::array<char, 128> noName{};
+    const strokes::PlaybackSettings settings{noName, 0, UINT32_MAX,
+                                             {strokes::kStrokeAlpha, o.sizeFactor, o.colorFactor}};
+    rig.playback.startSequence();
+    for (const std::vector<std::uint8_t>& bytes : files) {
+        if (!rig.paintPicture(bytes, settings)) {
+            *error = "a picture did not complete";
+            return {};
+        }
+    }
+    for (int i = 0; i < kHoldFrames; ++i) rig.composite();
+
+    std::vector<std::uint8_t> pixels;
+    if (o.canvasOnly) {
+        pixels = gfx::readTexturePixels(device, rig.paintCanvas.texture(), width, height);
+    } else {
+        display::beginFrame();
+        rig.presets.drawScreen(rig.compositeCanvas);
+        pixels = gfx::readBackBufferPixels(device, width, height);
+        display::endFrame();
+    }
+    if (pixels.empty()) *error = "cannot read the picture back from the device";
+    return pixels;
 }
 
 int preview(const Options& o, const std::vector<std::vector<std::uint8_t>>& files) {
@@ -185,81 +254,17 @@ int preview(const Options& o, const std::vector<std::vector<std::uint8_t>>& file
         return failure("paper texture: " + error);
     }
 
+    std::uint32_t width = 0, height = 0;
+    const std::vector<std::uint8_t> pixels =
+        paintFiles(o, files, device, brushTexture, paperTexture, &width, &height, &error);
     int status = 1;
-    {
-        // The player's painting set-up (its demo state, in small): made after the device, gone before it.
-        display::BlendState blendState;
-        surfaces::Brush brush;
-        surfaces::Canvas paintCanvas(4);
-        surfaces::Canvas compositeCanvas(0);
-        surfaces::SourceImage levelCanvas(4);
-        std::array<std::unique_ptr<strokes::StrokePool>, 4> pools;
-        for (auto& pool : pools) pool = std::make_unique<strokes::StrokePool>(3000);
-        std::vector<std::uint8_t> block(strokes::kStrokeBlockSize, 0);
-        surfaces::PaintingSet set{&blendState, &brush, &paintCanvas, brushTexture, paperTexture};
-        surfaces::RenderPresets presets(set);
-
-        const float sizeFactor = o.sizeFactor, colorFactor = o.colorFactor;
-        const std::array<std::uint32_t, 4> levelBudget{200, 150, 100, 50};
-        const std::uint32_t strokeBudget = 500;
-        std::uint32_t strokesThisFrame = 0;
-        strokes::LayerPainting painting{{pools[0].get(), pools[1].get(), pools[2].get(), pools[3].get()},
-                                        levelCanvas, brush, presets, sizeFactor, colorFactor, levelBudget,
-                                        strokeBudget, strokesThisFrame};
-        std::int32_t frameIndex = 1;
-        bool parsePending = true, fileLoaded = false, sceneFinished = false;
-        std::uint32_t loadTime = 0;
-        const std::array<char, 128> nameFormat{};
-        const std::uint32_t minFrameTime = 0, lastFrame = UINT32_MAX;
-        const std::uint8_t strokeAlpha = 230;
-        platform::FrameClock clock;
-        Silence silence;
-        strokes::StrokePlayback playback{painting,    paintCanvas, frameIndex,   parsePending,  fileLoaded,
-                                         loadTime,    block.data(), nameFormat,  minFrameTime,  lastFrame,
-                                         strokeAlpha, sceneFinished, clock,      silence,
-                                         0 /* no cue: the sounds are silent here */};
-
-        bool clearComposite = true;
-        const auto composite = [&] {
-            presets.compositeCanvas(paintCanvas, compositeCanvas, 255, clearComposite);
-            clearComposite = false;
-        };
-        bool stuck = false;
-        for (const std::vector<std::uint8_t>& bytes : files) {
-            // The file as playback would have loaded it into the block.
-            std::copy(bytes.begin(), bytes.end(), block.begin());
-            fileLoaded = true;
-            parsePending = true;
-            const std::int32_t picture = frameIndex;
-            int frames = 0;
-            while (frameIndex == picture && frames++ < kMaxFramesPerPicture) {
-                strokes::playStrokeFrame(playback, false);
-                composite();
-            }
-            stuck = stuck || frameIndex == picture;
-        }
-        for (int i = 0; i < kHoldFrames; ++i) composite();
-
-        std::vector<std::uint8_t> pixels;
-        std::uint32_t width = 0, height = 0;
-        if (o.canvasOnly) {
-            pixels = gfx::readTexturePixels(device, paintCanvas.texture(), &width, &height);
-        } else {
-            display::beginFrame();
-            presets.drawScreen(compositeCanvas);
-            pixels = gfx::readBackBufferPixels(device, &width, &height);
-            display::endFrame();
-        }
-        if (stuck) {
-            failure("a picture did not complete");
-        } else if (pixels.empty()) {
-            failure("cannot read the picture back from the device");
-        } else if (!paint::writePng(o.output, pixels.data(), static_cast<int>(width), static_cast<int>(height),
-                                    &error)) {
-            failure(error);
-        } else {
-            status = 0;
-        }
+    if (pixels.empty()) {
+        failure(error);
+    } else if (!paint::writePng(o.output, pixels.data(), static_cast<int>(width), static_cast<int>(height),
+                                &error)) {
+        failure(error);
+    } else {
+        status = 0;
     }
     device.release(paperTexture);
     device.release(brushTexture);

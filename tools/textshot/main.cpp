@@ -254,11 +254,11 @@ int render(const Options& o) {
         std::fprintf(stderr, "tessary-textshot: %s\n", screen.error().c_str());
     } else {
         // Scoped so that everything made on the device goes before the device does.
-        display::BlendState blendState;
-        surfaces::Brush brush;
-        surfaces::Canvas canvas(1);
+        display::BlendState blendState(*device);
+        surfaces::Brush brush(*device);
+        surfaces::Canvas canvas(*device, 1);
         surfaces::PaintingSet set{&blendState, &brush, &canvas, loadBrush(*device, o.brush), gfx::TextureId::None};
-        surfaces::RenderPresets presets(set);
+        surfaces::RenderPresets presets(*device, set);
         font::StrokeFontWriter writer;
         if (set.brushTexture == gfx::TextureId::None) {
             std::fprintf(stderr, "tessary-textshot: cannot make the brush texture%s%s\n",
@@ -274,7 +274,7 @@ int render(const Options& o) {
                 // The player's text pass: bind, colour, view, preset, then the texts.
                 brush.bind();
                 brush.setColor(surfaces::Color(o.color), o.jitter);
-                surfaces::RenderPresets::setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
+                presets.setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
                 presets.usePaintingPreset();
                 const std::vector<Pen> at = pens(o);
                 for (std::size_t i = 0; i < o.lines.size(); ++i)
