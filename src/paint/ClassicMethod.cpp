@@ -154,7 +154,7 @@ PictureStrokes paintClassic(const PaintJob& job, const LevelParameterSet& levels
         if (job.maxFrames > 0) cap = std::min(cap, job.maxFrames * kFrameBudget[i]);
         for (Planned& s : planned) {
             if (static_cast<int>(out[i].size()) >= cap) break;
-            const std::size_t size = 8 + 8 * s.record.points.size();
+            const std::size_t size = strokes::recordBytes(s.record.points.size());
             if (bytes + size > kMaxFileBytes) break;
             bytes += size;
             quads.clear();

@@ -266,7 +266,7 @@ private:
                 const Candidate& c = candidates[std::size_t(accepted[a])];
                 before[a] = regionError(grid, c);
                 out_[level].push_back({c.color.record, c.points});
-                bytes_ += 8 + 8 * c.points.size();
+                bytes_ += strokes::recordBytes(c.points.size());
             }
             // Every level's view of what changed, one level per job.
             pool_.run(static_cast<int>(grids_.size()), [&](int i, int) {

@@ -11,12 +11,10 @@
 #include <array>
 #include <cstdint>
 
+#include "strokes/FrameBudgets.h"
 #include "surfaces/Color.h"
 
 namespace paint {
-
-// The player's stroke alpha (the scenes' strokeAlpha).
-constexpr std::uint8_t kStrokeAlpha = 230;
 
 struct PaintColor {
     surfaces::Color record;  // what the stroke file holds (alpha 255; the player replaces it)
@@ -27,7 +25,8 @@ struct PaintColor {
 class PaintColors {
 public:
     // `texture`: the brush texture's colour (red, green, blue, 0..255) under its alpha.
-    PaintColors(const std::array<float, 3>& texture, float colorFactor, std::uint8_t alpha = kStrokeAlpha);
+    PaintColors(const std::array<float, 3>& texture, float colorFactor,
+                std::uint8_t alpha = strokes::kStrokeAlpha);
 
     // The colour nearest to leaving `wanted` (red, green, blue, 0..255; any value) that a record can give.
     PaintColor choose(const float wanted[3]) const;

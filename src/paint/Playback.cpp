@@ -22,8 +22,8 @@ std::array<int, 3> strokeCounts(const PictureStrokes& strokes) {
 std::size_t fileBytes(const PictureStrokes& strokes) {
     std::size_t bytes = 0;
     for (const strokes::StrokeSet& set : strokes) {
-        bytes += 4;
-        for (const strokes::StrokeRecord& record : set) bytes += 8 + 8 * record.points.size();
+        bytes += strokes::kSetHeaderBytes;
+        for (const strokes::StrokeRecord& record : set) bytes += strokes::recordBytes(record.points.size());
     }
     return bytes;
 }

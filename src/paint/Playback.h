@@ -9,13 +9,16 @@
 
 #include "paint/PaintColors.h"
 #include "paint/SimulatedCanvas.h"
+#include "strokes/FrameBudgets.h"
 #include "strokes/StrokeFile.h"
 
 namespace paint {
 
-// Per level, in the order levels are painted and stored: 3, 2, 1.
+// Per level, in the order levels are painted and stored: 3, 2, 1; strokes per frame are the player's budgets.
 constexpr std::array<int, 3> kLevels{3, 2, 1};
-constexpr std::array<int, 3> kFrameBudget{50, 100, 150};
+constexpr std::array<int, 3> kFrameBudget{static_cast<int>(strokes::playerBudgets().level[3]),
+                                          static_cast<int>(strokes::playerBudgets().level[2]),
+                                          static_cast<int>(strokes::playerBudgets().level[1])};
 
 using PictureStrokes = std::array<strokes::StrokeSet, 3>;
 
