@@ -16,13 +16,22 @@ std::string formatAssertion(const char* message, const char* file, int line) {
 
 namespace {
 const char* fileBeingRead = nullptr;  // set by ReadingFile
+int* reportAllowance = nullptr;       // set by ReportAllowance
 }  // namespace
 
 ReadingFile::ReadingFile(const char* path) : previous_(fileBeingRead) { fileBeingRead = path; }
 
 ReadingFile::~ReadingFile() { fileBeingRead = previous_; }
 
+ReportAllowance::ReportAllowance(int& allowance) : previous_(reportAllowance) { reportAllowance = &allowance; }
+
+ReportAllowance::~ReportAllowance() { reportAllowance = previous_; }
+
 void reportAssertion(const char* message, const char* file, int line) {
+    if (reportAllowance) {
+        if (*reportAllowance <= 0) return;
+        --*reportAllowance;
+    }
     if (!fileBeingRead) {
         platform::reporter().show("Assert", formatAssertion(message, file, line));
         return;

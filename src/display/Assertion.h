@@ -31,6 +31,22 @@ private:
     const char* previous_;
 };
 
+// For its life, assertion reports spend `allowance`: while it is above 0 a report is shown and lowers it by one;
+// at 0 reports are dropped. A damaged file would otherwise report once per record, and a picture painted again
+// from the same block once per frame: the person fixing it needs the first reason, not a million boxes.
+// `allowance` is borrowed, so that one allowance can span several scopes (the three sets of a picture, and its
+// repaints). Scopes nest; the inner one decides.
+class ReportAllowance {
+public:
+    explicit ReportAllowance(int& allowance);
+    ~ReportAllowance();
+    ReportAllowance(const ReportAllowance&) = delete;
+    ReportAllowance& operator=(const ReportAllowance&) = delete;
+
+private:
+    int* previous_;
+};
+
 }  // namespace display
 
 #define TESSARY_REPORT(message) ::display::reportAssertion((message), ::display::sourceUnit(__FILE__), __LINE__)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "display/Assertion.h"
 #include "strokes/FileReader.h"
@@ -26,6 +27,7 @@ void StrokePlayback::startSequence() {
 StrokePlayback makePlayerPlayback() {
     StrokePlayback playback;
     playback.block.reset(new std::uint8_t[kStrokeBlockSize]());
+    playback.blockBytes = kStrokeBlockSize;  // three empty sets
     for (auto& pool : playback.levelPools) pool = std::make_unique<StrokePool>(kLevelPoolStrokes);
     playback.budgets = playerBudgets();
     return playback;
@@ -46,7 +48,9 @@ PlaybackStep playStrokeFrame(StrokePlayback& playback, const PlaybackSettings& s
     if (playback.parsePending && !playback.fileLoaded) {
         FileReader file;
         if (file.open(path)) {
-            file.readAll(playback.block.get());
+            playback.blockBytes = file.readAll(playback.block.get());
+            // An empty file has been reported by the reader; its parse finds nothing more to say.
+            playback.parseReports = playback.blockBytes > 0 ? 1 : 0;
             file.close();
         }
         playback.fileLoaded = true;
@@ -54,6 +58,7 @@ PlaybackStep playStrokeFrame(StrokePlayback& playback, const PlaybackSettings& s
     }
 
     MemoryReader block(playback.block.get(), static_cast<std::int32_t>(kStrokeBlockSize));
+    block.endDataAt(static_cast<std::int32_t>(playback.blockBytes));
     tools.presets.beginCanvasPainting();
     playback.strokesThisFrame = 0;
     bool complete = true;
@@ -61,11 +66,18 @@ PlaybackStep playStrokeFrame(StrokePlayback& playback, const PlaybackSettings& s
         StrokePool* pool = playback.levelPools[level].get();
         if (playback.parsePending && pool) {
             const display::ReadingFile reading(path);  // the parse's reports name the picture's file
+            const display::ReportAllowance allowance(playback.parseReports);
             pool->clear();
             pool->readStrokeSet(block);
         }
         paintLayer(pool, level, settings.look, playback.budgets, playback.strokesThisFrame, tools);
         if (pool && pool->anyFilled()) complete = false;
+    }
+    // A file (rather than the zeros of a block no file was ever read into) holds its three sets and nothing else.
+    if (playback.parsePending && playback.blockBytes < kStrokeBlockSize && block.remaining() > 0) {
+        const display::ReadingFile reading(path);
+        const display::ReportAllowance allowance(playback.parseReports);
+        TESSARY_REPORT((std::to_string(block.remaining()) + " bytes after the three stroke sets.").c_str());
     }
     tools.paintCanvas.endPaint();
     playback.parsePending = false;

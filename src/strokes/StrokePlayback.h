@@ -14,8 +14,10 @@
 // caller's business: the call says which picture it moved on to.
 //
 // How it fails: a file that cannot be opened shows "Error opening file" with its path and why, and requests the
-// quit; playback then goes on as if it had loaded, parsing what the block held before. Damaged files are reported
-// by the readers (each report naming the file) and parsed as far as they go.
+// quit; playback then goes on as if it had loaded, parsing what the block held before. A damaged file is parsed
+// as far as its own data goes (never into what earlier files left in the block) and reported by the readers
+// once per load, naming the file: the first report of its first parse is shown, later ones and those of its
+// repaints are not.
 //
 // Per frame nothing is allocated (unless a stroke has more than 256 points, which grows that stroke once).
 
@@ -34,6 +36,8 @@ namespace strokes {
 struct StrokePlayback {
     std::array<std::unique_ptr<StrokePool>, 4> levelPools;  // entry L: the strokes of canvas level L (1 to 3 play)
     std::unique_ptr<std::uint8_t[]> block;                  // kStrokeBlockSize bytes: the current picture's file
+    std::size_t blockBytes = 0;    // how many of them the file filled (a new block: all, as zeros)
+    int parseReports = 1;          // reports the block's parses may still show (1 after each load)
     FrameBudgets budgets;                                   // strokes per frame
     std::uint32_t strokesThisFrame = 0;
     std::int32_t frameIndex = 0;   // the current picture, from 1

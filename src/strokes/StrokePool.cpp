@@ -3,6 +3,8 @@
 #include "display/Assertion.h"
 #include "strokes/Reader.h"
 
+#include <string>
+
 namespace strokes {
 
 StrokePool::StrokePool(int size) : size_(size < 0 ? 0 : size), strokes_(new Pointer<Stroke>[size_]) {
@@ -38,11 +40,14 @@ bool StrokePool::anyFilled() const {
 void StrokePool::readStrokeSet(Reader& reader) {
     std::int32_t strokeCount = 0;
     reader.read(&strokeCount, 4, 1);
+    if (strokeCount < 0) TESSARY_REPORT(("Stroke set of " + std::to_string(strokeCount) + " strokes.").c_str());
     for (std::int32_t i = 0; i < strokeCount; ++i) {
         // Every record is at least 8 bytes. Past the end of the data the records would all be zeros; a damaged
         // count of two billion must not turn into two billion reports.
         if (reader.remaining() < 8) {
-            TESSARY_REPORT("Stroke set longer than the data left.");
+            const std::string message = "Stroke set longer than the data left: " + std::to_string(strokeCount) +
+                                        " strokes, and the data ends after " + std::to_string(i) + ".";
+            TESSARY_REPORT(message.c_str());
             return;
         }
         Stroke* stroke = take();

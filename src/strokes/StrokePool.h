@@ -36,7 +36,8 @@ public:
     Stroke* nextToDraw();
 
     // Reads one stroke set (count, then that many records), one taken stroke per record; does not clear
-    // first. Stops, with a report, when the reader runs out before the records do.
+    // first. Stops, with a report, when the reader runs out before the records do; a negative count reads no
+    // record and is reported.
     void readStrokeSet(Reader& reader);
 
     int size() const { return size_; }

@@ -240,7 +240,9 @@ TEST(StrokeFile, StrokeCountBeyondTheDataStopsAtTheEnd) {
     pool.readStrokeSet(reader);
     EXPECT_EQ(pool.takeCursor(), 3);
     EXPECT_EQ(pool.stroke(2).points[0].x, 2.0f);
-    EXPECT_EQ(reporter.countAsserts("Stroke set longer than the data left."), 1u);
+    EXPECT_EQ(reporter.countAsserts(
+                  "Stroke set longer than the data left: 2147483647 strokes, and the data ends after 3."),
+              1u);
     EXPECT_EQ(reporter.count(), 1u);
 }
 

@@ -215,6 +215,87 @@ TEST_F(StrokePlayback, MissingFileAsksToQuitAndRepaintsWhatTheBlockHeld) {
     EXPECT_EQ(frameIndex, 3);
 }
 
+// Damaged files: each must be reported once per load, with its name, however many records are damaged and
+// however often the picture is painted again from the block; the parse must not run past the file's own end.
+struct DamagedFile {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::size_t stamps;  // drawn at each paint
+};
+
+void PrintTo(const DamagedFile& c, std::ostream* out) { *out << c.name; }
+
+std::vector<std::uint8_t> words(std::initializer_list<std::uint32_t> values) {
+    std::vector<std::uint8_t> out;
+    for (std::uint32_t v : values)
+        for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+    return out;
+}
+
+std::vector<std::uint8_t> noise(std::size_t bytes) {
+    std::vector<std::uint8_t> out(bytes);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& b : out) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(state >> 24);
+    }
+    return out;
+}
+
+class DamagedPlayback : public StrokePlayback, public ::testing::WithParamInterface<DamagedFile> {};
+
+TEST_P(DamagedPlayback, IsReportedOncePerLoadAndReadToItsOwnEndOnly) {
+    // A long picture first, so that the block holds its bytes beyond the damaged file's end.
+    writePicture("kir01", 200, 100, 100);
+    minFrameTime = 0;
+    for (int i = 0; i < 4; ++i) frame();
+    ASSERT_EQ(frameIndex, 2);
+    display.reporter().clear();
+
+    dir.write("Data/kir02.stroke", GetParam().bytes);
+    minFrameTime = 300;
+    loadTime = now = 1000;
+    std::size_t stamps = 0;
+    for (now = 1000; now < 1300; now += 16) {
+        stamps = frame();
+        if (GetParam().stamps < 1000) {
+            EXPECT_EQ(stamps, GetParam().stamps) << "at " << now;
+        }
+    }
+    const std::vector<testing_support::Report>& reports = display.reporter().reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].text.find("(reading \"Data/kir02.stroke\")"), std::string::npos) << reports[0].text;
+
+    // The next load of the same file is reported again.
+    display.reporter().clear();
+    frameIndex = 2;
+    fileLoaded = false;
+    parsePending = true;
+    frame();
+    EXPECT_EQ(display.reporter().count(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedPlayback,
+    ::testing::Values(
+        // A set of two billion strokes in a 4-byte file.
+        DamagedFile{"HugeCountInAFourByteFile", words({0x7FFFFFFF}), 0},
+        // Two strokes announced, one there: the second is not taken from the file before it in the block.
+        DamagedFile{"TruncatedAfterTheFirstStroke",
+                    [] {
+                        std::vector<std::uint8_t> b = words({2, 2, 0xFF406080u});
+                        const std::vector<std::uint8_t> points = words({0x41200000u, 0x41200000u, 0x41A00000u,
+                                                                        0x41700000u});  // (10, 10), (20, 15)
+                        b.insert(b.end(), points.begin(), points.end());
+                        return b;
+                    }(),
+                    4},
+        // A record of a million points where a few bytes are left.
+        DamagedFile{"RecordLongerThanTheFile", words({1, 1000000, 0xFF000000u, 0, 0}), 0},
+        // Random bytes: whatever they parse to, one report.
+        DamagedFile{"HundredKilobytesOfNoise", noise(100000), 1000}),
+    [](const ::testing::TestParamInfo<DamagedFile>& info) { return std::string(info.param.name); });
+
 TEST_F(StrokePlayback, BudgetsAreCountedPerFrame) {
     writePicture("kir01", 60, 120, 200);
     frame();
