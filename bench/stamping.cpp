@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/Driver.h"
 #include "gfx/GlDevice.h"
 #include "gfx/SdlGlWindow.h"
 #include "gfx/SoftDevice.h"
@@ -61,6 +62,8 @@ struct Rig {
         platform::WindowOptions options;
         options.title = "stamping";
         options.hidden = true;
+        options.width = static_cast<int>(gfx::kScreenMode.width);
+        options.height = static_cast<int>(gfx::kScreenMode.height);
         options.openGl = !cpu;
         window = platform::Window::create(options, &error);
         if (!window) return false;

@@ -121,6 +121,8 @@ void wholeRun(benchmark::State& state) {
     platform::WindowOptions options;
     options.title = "whole run";
     options.hidden = true;
+    options.width = static_cast<int>(gfx::kScreenMode.width);
+    options.height = static_cast<int>(gfx::kScreenMode.height);
     options.openGl = !cpu;
     auto window = platform::Window::create(options, &error);
     if (!window) {

@@ -26,7 +26,7 @@ struct Setup {
     Setup() {
         platform::setReporter(&reporter);
         display::Display::attachDriver(std::make_unique<gfx::RecordingDriver>());
-        display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
+        display::initDisplay(gfx::kScreenMode);
         device = static_cast<gfx::RecordingDevice*>(display::Display::getDevice());
         brush = std::make_unique<surfaces::Brush>();
     }

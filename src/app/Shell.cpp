@@ -147,6 +147,8 @@ int runPlayer(const Options& options) {
     platform::WindowOptions windowOptions;
     windowOptions.title = kWindowTitle;
     windowOptions.fullscreen = !options.window;
+    windowOptions.width = static_cast<int>(gfx::kScreenMode.width);
+    windowOptions.height = static_cast<int>(gfx::kScreenMode.height);
     std::string error;
     display::RendererSetup renderer;  // the window with its device's driver: --renderer gl|cpu|auto
     if (!display::makeRenderer(options.renderer, windowOptions, &renderer, &error)) {

@@ -20,8 +20,8 @@ namespace capture {
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kWidth = static_cast<int>(gfx::kScreenMode.width);
+constexpr int kHeight = static_cast<int>(gfx::kScreenMode.height);
 constexpr std::uint64_t kSampleRate = 44100;
 
 double seconds() {

@@ -34,8 +34,8 @@ namespace capture {
 struct EncoderSettings {
     std::string program = "ffmpeg";  // a path, or a name looked up on PATH
     std::string outputPath;          // written as MP4 whatever its name ends with
-    int width = 1024;
-    int height = 768;
+    int width = 0;                   // of every frame, in pixels
+    int height = 0;
     int fps = 60;
     int sampleRate = 44100;
     // x264's constant rate factor: 18 keeps the brush texture and the paper grain visible.

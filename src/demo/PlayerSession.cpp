@@ -16,7 +16,6 @@ namespace {
 constexpr int kSoundChannels = 100;
 constexpr const char* kSoundErrorCaption = "Sound error";
 constexpr std::uint32_t kStartPauseMs = 200;
-const gfx::DisplayMode kScreenMode{1024, 768, 0, gfx::Format::A8R8G8B8};
 
 }  // namespace
 
@@ -51,7 +50,7 @@ int PlayerSession::start(std::unique_ptr<gfx::Driver> driver) {
 
     gfx::Driver* rawDriver = driver.get();
     display::Display::attachDriver(std::move(driver));
-    display::initDisplay(kScreenMode);
+    display::initDisplay(gfx::kScreenMode);
     if (!display::Display::hasDevice()) {
         const std::string why = rawDriver ? rawDriver->lastError() : std::string("no driver");
         platform::reporter().show("Display", "No graphics device: " + why);

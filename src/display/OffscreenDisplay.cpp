@@ -12,13 +12,15 @@ OffscreenDisplay::OffscreenDisplay(const std::string& title) {
     platform::WindowOptions options;
     options.title = title;
     options.hidden = true;
+    options.width = static_cast<int>(gfx::kScreenMode.width);
+    options.height = static_cast<int>(gfx::kScreenMode.height);
     window_ = platform::Window::create(options, &error_);
     if (!window_) {
         error_ = "no window: " + error_;
         return;
     }
     Display::attachDriver(std::make_unique<gfx::GlDriver>(window_->sdl()));
-    initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
+    initDisplay(gfx::kScreenMode);
     if (Display::hasDevice()) {
         device_ = Display::getDevice();
     } else {

@@ -11,7 +11,7 @@ namespace {
 constexpr std::uint32_t kStages = 8;
 constexpr std::uint32_t kSamplers = 16;
 
-bool validBlend(std::uint32_t value) { return value >= blend::Zero && value <= 11; }
+bool validBlend(std::uint32_t value) { return value >= blend::Zero && value <= blend::Last; }
 
 bool validColorOp(std::uint32_t op) {
     return op == textureOp::Disable || op == textureOp::SelectArg1 || op == textureOp::SelectArg2 ||
@@ -73,6 +73,17 @@ void BatchingDevice::dropReference(std::uint32_t id) {
     if (it == images_.end() || --it->second.references > 0) return;
     if (it->second.storage) deleteStorage(it->second);
     images_.erase(it);
+}
+
+std::size_t BatchingDevice::liveHandles() const {
+    return textures_.size() + surfaces_.size() + vertexBuffers_.size() + renderToSurfaces_.size();
+}
+
+const std::uint8_t* BatchingDevice::vertexBufferBytes(VertexBufferId buffer, std::uint32_t* size) const {
+    auto it = vertexBuffers_.find(static_cast<std::uint32_t>(buffer));
+    if (it == vertexBuffers_.end()) return nullptr;
+    *size = it->second.size;
+    return it->second.bytes.get();
 }
 
 BatchingDevice::Image* BatchingDevice::surfaceImage(SurfaceId surface) {
@@ -237,7 +248,7 @@ void BatchingDevice::release(VertexBufferId buffer) {
 void BatchingDevice::release(RenderToSurfaceId helper) {
     auto it = renderToSurfaces_.find(static_cast<std::uint32_t>(helper));
     if (it == renderToSurfaces_.end()) return;
-    if (it->second.active) endRenderToSurface(helper);
+    if (it->second.active) BatchingDevice::endRenderToSurface(helper);
     renderToSurfaces_.erase(it);
 }
 
@@ -324,8 +335,7 @@ Result BatchingDevice::setRenderState(RenderState state, std::uint32_t value) {
             return Ok;
         }
         default:
-            otherRenderStates_[static_cast<std::uint32_t>(state)] = value;
-            return Ok;
+            return Ok;  // depth, culling, lighting and the rest change no pixel of a quad at z = 0
     }
 }
 
@@ -367,7 +377,7 @@ Result BatchingDevice::setSamplerState(std::uint32_t sampler, SamplerState state
         case SamplerState::MagFilter: slot = &state_.magFilter; break;
         case SamplerState::AddressU:
         case SamplerState::AddressV:
-            if (value < 1 || value > 5) return InvalidCall;
+            if (value < address::Wrap || value > address::MirrorOnce) return InvalidCall;
             slot = state == SamplerState::AddressU ? &state_.addressU : &state_.addressV;
             break;
         default:

@@ -30,6 +30,9 @@ class BatchingDevice : public Device {
 public:
     // Quads per batch: a longer run of stamps in one state goes to the backend in pieces of this many.
     static constexpr std::uint32_t kBatchCapacity = 1024;
+    // Largest texture side of the devices that store images in memory (the CPU device, the recording device);
+    // the GL device asks its driver, which on llvmpipe says the same.
+    static constexpr std::uint32_t kMaxTextureSize = 16384;
 
     ~BatchingDevice() override;
     BatchingDevice(const BatchingDevice&) = delete;
@@ -105,8 +108,8 @@ protected:
         std::uint32_t colorArg2 = textureArg::Current;
         std::uint32_t minFilter = filter::Point;
         std::uint32_t magFilter = filter::Point;
-        std::uint32_t addressU = 1;  // 1 wrap, 2 mirror, 3 clamp, 4 border, 5 mirror once
-        std::uint32_t addressV = 1;
+        std::uint32_t addressU = address::Wrap;
+        std::uint32_t addressV = address::Wrap;
     };
 
     BatchingDevice();
@@ -134,8 +137,11 @@ protected:
     }
 
     Image* image(std::uint32_t id);
-    std::uint32_t backBufferImage() const { return backBuffer_; }
     const PixelState& pixelState() const { return state_; }
+    // Handles of every kind not yet released (the device's own back buffer is not one).
+    std::size_t liveHandles() const;
+    // A vertex buffer's bytes and size; null for an unknown handle.
+    const std::uint8_t* vertexBufferBytes(VertexBufferId buffer, std::uint32_t* size) const;
     // For a backend's destructor, which must give back its storage itself (no virtual calls from ours).
     template <class F>
     void forEachImage(F f) {
@@ -174,7 +180,6 @@ private:
     std::uint32_t backBuffer_ = 0;
 
     PixelState state_;
-    std::unordered_map<std::uint32_t, std::uint32_t> otherRenderStates_;  // accepted, without effect
     bool sceneOpen_ = false;
 
     Matrix world_{}, view_{}, projection_{};

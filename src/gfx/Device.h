@@ -16,8 +16,8 @@
 //
 // Implementations: `BatchingDevice` holds what the drawing devices share (handles, argument checks,
 // render-to-surface, the quad transform, the batch); on it `GlDevice` (OpenGL 3.3 core) and `SoftDevice` (our
-// CPU stamp core) draw. `RecordingDevice` records every call so that tests can check exact call sequences and
-// make a chosen call fail.
+// CPU stamp core) draw, and `RecordingDevice` (tests) stores nothing and records every call, so that tests check
+// exact call sequences against the same argument checks and can make a chosen call fail.
 
 #include <cstdint>
 
@@ -99,6 +99,12 @@ constexpr std::uint32_t SrcColor = 3;
 constexpr std::uint32_t InvSrcColor = 4;
 constexpr std::uint32_t SrcAlpha = 5;
 constexpr std::uint32_t InvSrcAlpha = 6;
+constexpr std::uint32_t DestAlpha = 7;
+constexpr std::uint32_t InvDestAlpha = 8;
+constexpr std::uint32_t DestColor = 9;
+constexpr std::uint32_t InvDestColor = 10;
+constexpr std::uint32_t SrcAlphaSat = 11;
+constexpr std::uint32_t Last = SrcAlphaSat;  // factors run from Zero to Last
 }  // namespace blend
 
 namespace textureOp {  // colour operations of a texture stage
@@ -120,6 +126,14 @@ constexpr std::uint32_t None = 0;
 constexpr std::uint32_t Point = 1;
 constexpr std::uint32_t Linear = 2;
 }  // namespace filter
+
+namespace address {  // texture addressing of a sampler, per axis
+constexpr std::uint32_t Wrap = 1;
+constexpr std::uint32_t Mirror = 2;
+constexpr std::uint32_t Clamp = 3;
+constexpr std::uint32_t Border = 4;
+constexpr std::uint32_t MirrorOnce = 5;
+}  // namespace address
 
 namespace cull {
 constexpr std::uint32_t None = 1;

@@ -19,6 +19,10 @@ struct DisplayMode {
     Format format = Format::A8R8G8B8;
 };
 
+// The player's screen: the back buffer it always asks for. Also the size of its window when not fullscreen,
+// of a capture's frames, and what a driver without a display behind it reports as the desktop (at 60 Hz).
+inline constexpr DisplayMode kScreenMode{1024, 768, 0, Format::A8R8G8B8};
+
 enum class VertexProcessing : std::uint32_t { Software = 0x20, Hardware = 0x40 };
 
 struct PresentParameters {

@@ -85,11 +85,11 @@ GLenum glBlendFactor(std::uint32_t value) {
         case blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
         case blend::SrcAlpha: return GL_SRC_ALPHA;
         case blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case 7: return GL_DST_ALPHA;
-        case 8: return GL_ONE_MINUS_DST_ALPHA;
-        case 9: return GL_DST_COLOR;
-        case 10: return GL_ONE_MINUS_DST_COLOR;
-        case 11: return GL_SRC_ALPHA_SATURATE;
+        case blend::DestAlpha: return GL_DST_ALPHA;
+        case blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case blend::DestColor: return GL_DST_COLOR;
+        case blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+        case blend::SrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
         default: return GL_ONE;
     }
 }
@@ -97,26 +97,27 @@ GLenum glBlendFactor(std::uint32_t value) {
 // Filters: point, or linear for everything smoother (anisotropic included). Mipmaps do not exist here.
 GLint glFilter(std::uint32_t value) { return value == filter::Point ? GL_NEAREST : GL_LINEAR; }
 
-// Addressing modes 1..5: wrap, mirror, clamp, border, mirror once (taken as clamp). WebGL2 has no border
-// colour; there border is taken as clamp too.
+// Mirror once is taken as clamp. WebGL2 has no border colour; there border is taken as clamp too.
 GLint glAddress(std::uint32_t value) {
     switch (value) {
-        case 2: return GL_MIRRORED_REPEAT;
-        case 3: return GL_CLAMP_TO_EDGE;
+        case address::Mirror: return GL_MIRRORED_REPEAT;
+        case address::Clamp: return GL_CLAMP_TO_EDGE;
 #if TESSARY_GL_ES
-        case 4: return GL_CLAMP_TO_EDGE;
+        case address::Border: return GL_CLAMP_TO_EDGE;
 #else
-        case 4: return GL_CLAMP_TO_BORDER;
+        case address::Border: return GL_CLAMP_TO_BORDER;
 #endif
-        case 5: return GL_CLAMP_TO_EDGE;
+        case address::MirrorOnce: return GL_CLAMP_TO_EDGE;
         default: return GL_REPEAT;
     }
 }
 
+#if TESSARY_GL_ES
 // Swaps the first and third byte of every pixel: BGRA to RGBA and back.
 void swapRedBlue(std::uint8_t* pixels, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i, pixels += 4) std::swap(pixels[0], pixels[2]);
 }
+#endif
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // A small map from handle numbers to records, kept as a sorted array. Handles are handed out in rising order,
 // so an insert appends; the array only grows while the number of live handles reaches a new high, so taking
 // and giving back a handle every frame (back buffer, canvas surfaces) allocates nothing once warm.
-// The interface is the part of std::map the device uses: find, end, operator[], emplace, erase.
+// The interface is the part of std::map the device uses: find, end, size, operator[], emplace, erase.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,13 +16,20 @@ class HandleTable {
 public:
     using Entry = std::pair<std::uint32_t, V>;
     using iterator = typename std::vector<Entry>::iterator;
+    using const_iterator = typename std::vector<Entry>::const_iterator;
 
     iterator begin() { return entries_.begin(); }
     iterator end() { return entries_.end(); }
+    const_iterator end() const { return entries_.end(); }
     std::size_t size() const { return entries_.size(); }
 
     iterator find(std::uint32_t handle) {
         auto it = lowerBound(handle);
+        return it != entries_.end() && it->first == handle ? it : entries_.end();
+    }
+    const_iterator find(std::uint32_t handle) const {
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), handle,
+                                   [](const Entry& e, std::uint32_t h) { return e.first < h; });
         return it != entries_.end() && it->first == handle ? it : entries_.end();
     }
     V& operator[](std::uint32_t handle) {

@@ -1,8 +1,9 @@
 #pragma once
-// A device that draws nothing and records every call: its name, its arguments in order and, for
-// setTransform, the matrix. Tests check exact call sequences with it and make a chosen call fail to drive
-// failure paths. Resources behave as on a real device (handles, sizes, lockable vertex memory, release),
-// so code under test runs unchanged.
+// A device for tests: it stores no pixels and records every call (its name, its arguments in order and, for
+// setTransform, the matrix), so tests check exact call sequences, and it can make a chosen call fail to drive
+// failure paths. It is a BatchingDevice backend like the two drawing devices, so every handle, argument check
+// and result is theirs: what the player's devices refuse, it refuses. Textures from files are decoded as the
+// real devices decode them (a missing or broken file is NotFound); every image reads back as transparent black.
 
 #include <cstdint>
 #include <map>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/Device.h"
+#include "gfx/BatchingDevice.h"
 #include "gfx/Driver.h"
 
 namespace gfx {
@@ -22,14 +23,16 @@ struct RecordedCall {
     std::vector<std::int64_t> args;   // numeric arguments in declaration order (handles as numbers)
     std::string text;                 // the string argument, for createTextureFromFile
     Matrix matrix{};                  // setTransform only
-    Result result = Ok;
+    Result result = Ok;               // what the call returned
     // "setRenderState(27, 1)": name and numeric arguments.
     std::string str() const;
 };
 
-class RecordingDevice final : public Device {
+class RecordingDevice final : public BatchingDevice {
 public:
-    RecordingDevice();
+    explicit RecordingDevice(std::uint32_t backBufferWidth = kScreenMode.width,
+                             std::uint32_t backBufferHeight = kScreenMode.height);
+    ~RecordingDevice() override;
 
     // --- recording -----------------------------------------------------------------------------------------
     const std::vector<RecordedCall>& calls() const { return calls_; }
@@ -37,19 +40,17 @@ public:
     std::vector<std::string> callStrings(const std::string& only = {}) const;
     std::size_t count(const std::string& name) const;
     void clearCalls() { calls_.clear(); }
-    // Makes the `nth` next call (1 = the next one) of operation `name` return `result`; with `times` > 1, also
-    // the ones after it. The failing call is still recorded.
+    // Makes the `nth` next call (1 = the next one) of operation `name` return `result` without doing anything;
+    // with `times` > 1, also the ones after it. The failing call is still recorded.
     void failCall(const std::string& name, int nth = 1, Result result = Fail, int times = 1);
 
     // --- inspection ----------------------------------------------------------------------------------------
     // Bytes of a vertex buffer (empty for an unknown handle).
     std::vector<std::uint8_t> vertexBufferBytes(VertexBufferId buffer) const;
-    // Objects created and not yet released, of every kind.
-    std::size_t liveObjects() const;
-    std::uint32_t backBufferWidth = 1024;
-    std::uint32_t backBufferHeight = 768;
+    // Handles of every kind created and not yet released.
+    std::size_t liveObjects() const { return liveHandles(); }
 
-    // --- Device --------------------------------------------------------------------------------------------
+    // --- Device: each call recorded, then checked and done as the drawing devices do it ----------------------
     Result createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t usage, Format format,
                          TextureId* out) override;
     Result createTextureFromFile(const char* path, TextureId* out) override;
@@ -88,23 +89,29 @@ public:
     Result drawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
 
 private:
-    struct Size {
-        std::uint32_t width = 0, height = 0;
-    };
     struct Failure {
         int skip = 0;     // calls to let through first
         int times = 0;    // calls to fail after that
         Result result = Fail;
     };
-    Result record(RecordedCall call);
+    // Records `call`; runs `perform` unless the call is to fail. Returns (and records) the result.
+    template <class Perform>
+    Result record(RecordedCall call, Perform perform);
+    template <class Perform>
+    void recordRelease(RecordedCall call, Perform perform);
+
+    // --- the backend: nothing is stored or drawn ----------------------------------------------------------
+    std::unique_ptr<ImageStorage> newStorage(const Image& image, const std::uint8_t* rgba) override;
+    void deleteStorage(Image&) override {}
+    void fillStorage(Image&, const std::uint8_t*) override {}
+    void drawQuads(const PixelState&, const ClipVertex*, std::uint32_t) override {}
+    void clearImage(Image&, ColorWord) override {}
+    void readStorage(Image& image, std::uint8_t* bgra) override;
+    void show(Image&) override {}
+    std::uint32_t maxTextureSize() const override { return kMaxTextureSize; }
 
     std::vector<RecordedCall> calls_;
     std::map<std::string, Failure> failures_;
-    std::uint32_t nextId_ = 1;
-    std::map<std::uint32_t, Size> textures_;
-    std::map<std::uint32_t, Size> surfaces_;
-    std::map<std::uint32_t, std::vector<std::uint8_t>> vertexBuffers_;
-    std::map<std::uint32_t, Size> renderToSurfaces_;
 };
 
 // Makes RecordingDevices. Either creation can be refused, to drive the display's retry and failure paths.

@@ -33,7 +33,7 @@ raster::Filter filterOf(std::uint32_t value) { return value == filter::Point ? r
 
 // Wrap and mirror (drawn as wrap); clamp, border and mirror once (drawn as clamp).
 raster::Address addressOf(std::uint32_t value) {
-    return value == 1 || value == 2 ? raster::Address::Wrap : raster::Address::Clamp;
+    return value == address::Wrap || value == address::Mirror ? raster::Address::Wrap : raster::Address::Clamp;
 }
 
 // The window surface's pixels are ours as they stand when they are 32-bit words 0x??RRGGBB.

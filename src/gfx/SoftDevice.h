@@ -47,9 +47,6 @@ public:
     // Waits until every queued draw is done.
     void finish() { renderer_.finish(); }
 
-    // Largest texture side, as on the GL device.
-    static constexpr std::uint32_t kMaxTextureSize = 16384;
-
 private:
     struct SoftImage : ImageStorage {
         std::unique_ptr<std::uint32_t[]> pixels;  // width * height words 0xAARRGGBB, row 0 at the top

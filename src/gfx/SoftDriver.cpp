@@ -9,7 +9,8 @@ namespace gfx {
 Result SoftDriver::getAdapterDisplayMode(DisplayMode* out) {
     if (!out) return InvalidCall;
     if (!window_ && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        *out = DisplayMode{1024, 768, 60, Format::A8R8G8B8};
+        *out = kScreenMode;
+        out->refreshRate = 60;
         return Ok;
     }
     return desktopDisplayMode(window_, out, &lastError_) ? Ok : Fail;

@@ -67,6 +67,11 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options, std::string
         w->ownsVideo_ = true;
     }
 
+    if (!options.fullscreen && (options.width <= 0 || options.height <= 0)) {
+        why = "Window creation failed: no size was given for the window";
+        return nullptr;
+    }
+
     if (options.openGl)
         requestGlAttributes();
     else

@@ -27,8 +27,8 @@ namespace platform {
 struct WindowOptions {
     std::string title;
     bool fullscreen = false;  // true: the desktop's resolution, borderless
-    int width = 1024;         // size of the window when not fullscreen
-    int height = 768;
+    int width = 0;            // size of the window when not fullscreen (the player's screen, for the player)
+    int height = 0;
     bool hidden = false;      // never shown (tests, capture)
     bool openGl = true;       // false: no GL context (the CPU device draws into the window's surface)
 };

@@ -25,6 +25,8 @@ TEST(RendererChoice, EachChoiceGetsTheWindowItsDeviceNeeds) {
     platform::WindowOptions options;
     options.title = "choice";
     options.hidden = true;
+    options.width = 64;
+    options.height = 48;
     std::string error;
     const std::string gl = display::probeGlRenderer(&error);
     ASSERT_FALSE(gl.empty()) << error;  // llvmpipe at least, where there is no GPU
@@ -38,7 +40,7 @@ TEST(RendererChoice, EachChoiceGetsTheWindowItsDeviceNeeds) {
         ASSERT_TRUE(setup.driver);
         // The driver makes a working device on that window.
         display::Display::attachDriver(std::move(setup.driver));
-        display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
+        display::initDisplay(gfx::kScreenMode);
         EXPECT_TRUE(display::Display::hasDevice()) ;
         display::beginFrame();
         display::endFrame();

@@ -246,7 +246,7 @@ TEST_P(Draw, RenderTargetPassThenCompositeOntoTheBackBuffer) {
     display::beginFrame();
     device().setTexture(0, canvas.texture);
     setStage0(op::SelectArg1, arg::Texture, arg::Diffuse);
-    ASSERT_EQ(device().setSamplerState(0, gfx::SamplerState::AddressU, 3), gfx::Ok);  // clamp: no wrap at edges
+    ASSERT_EQ(device().setSamplerState(0, gfx::SamplerState::AddressU, gfx::address::Clamp), gfx::Ok);  // no wrap at edges
     setColor(0xFFFFFFFFu);
     drawQuad(gfx::identityMatrix());
     const auto frame = rig.readBackBuffer();

@@ -3,10 +3,13 @@
 #include "display/Display.h"
 #include "gfx/GlDevice.h"
 #include "gfx/GlDriver.h"
+#include "gfx/RecordingDevice.h"
 #include "gfx/ReadBack.h"
 #include "gfx/SoftDriver.h"
 #include "platform/QuitRequest.h"
 #include "support/GlContext.h"
+
+#include <type_traits>
 
 namespace testing_support {
 
@@ -17,22 +20,38 @@ template <class Driver>
 gfx::BatchingDevice* attach(std::unique_ptr<Driver> driver, std::string* error) {
     Driver* raw = driver.get();
     display::Display::attachDriver(std::move(driver));
-    display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
+    display::initDisplay(gfx::kScreenMode);
     if (!display::Display::hasDevice()) {
         *error = "no device: " + raw->lastError();
         return nullptr;
     }
-    return raw->lastDevice();
+    if constexpr (std::is_same_v<Driver, gfx::RecordingDriver>) {
+        return raw->lastDevice;
+    } else {
+        return raw->lastDevice();
+    }
 }
 
 }  // namespace
 
-const char* deviceName(DeviceKind kind) { return kind == DeviceKind::Gl ? "GL" : "CPU"; }
+const char* deviceName(DeviceKind kind) {
+    switch (kind) {
+    case DeviceKind::Gl: return "GL";
+    case DeviceKind::Cpu: return "CPU";
+    default: return "Recording";
+    }
+}
 
 void PrintTo(DeviceKind kind, std::ostream* out) { *out << deviceName(kind); }
 
 DeviceDisplay::DeviceDisplay(DeviceKind kind, int windowWidth, int windowHeight, const gfx::SoftDeviceOptions& cpu)
     : kind_(kind) {
+    if (kind == DeviceKind::Recording) {
+        device_ = attach(std::make_unique<gfx::RecordingDriver>(), &error_);
+        reporter_.clear();
+        platform::clearQuitRequest();
+        return;
+    }
     window_ = hiddenWindow(&error_, windowWidth, windowHeight, kind == DeviceKind::Gl);
     if (!window_) return;
     device_ = kind == DeviceKind::Gl ? attach(std::make_unique<gfx::GlDriver>(window_->sdl()), &error_)

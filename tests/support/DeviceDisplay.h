@@ -1,8 +1,10 @@
 #pragma once
 // Headless rendering for tests on either device: a hidden window on SDL's offscreen driver (with a GL 3.3
 // context for the GL device, on Mesa's llvmpipe; without one for the CPU device) and the real device set up
-// behind display::Display exactly as the player sets it up (attachDriver + initDisplay 1024 x 768). Reports are
-// recorded. Everything is torn down, device first, when the fixture goes.
+// behind display::Display exactly as the player sets it up (attachDriver + initDisplay 1024 x 768). The
+// recording device can stand in for both (no window; it draws nothing, every image reads back black), for
+// tests of what all three devices must agree on. Reports are recorded. Everything is torn down, device first,
+// when the fixture goes.
 //
 //   testing_support::DeviceDisplay display(testing_support::DeviceKind::Cpu);
 //   ASSERT_TRUE(display.ok()) << display.error();
@@ -26,8 +28,8 @@ class GlDevice;
 
 namespace testing_support {
 
-enum class DeviceKind { Gl, Cpu };
-const char* deviceName(DeviceKind kind);  // "GL", "CPU"
+enum class DeviceKind { Gl, Cpu, Recording };
+const char* deviceName(DeviceKind kind);  // "GL", "CPU", "Recording"
 void PrintTo(DeviceKind kind, std::ostream* out);  // for test parameters
 
 class DeviceDisplay {

@@ -8,7 +8,7 @@ RecordingDisplay::RecordingDisplay() {
     auto driver = std::make_unique<gfx::RecordingDriver>();
     gfx::RecordingDriver* raw = driver.get();
     display::Display::attachDriver(std::move(driver));
-    display::initDisplay(gfx::DisplayMode{1024, 768, 0, gfx::Format::A8R8G8B8});
+    display::initDisplay(gfx::kScreenMode);
     device_ = raw->lastDevice;
     device_->clearCalls();
     reporter_.clear();

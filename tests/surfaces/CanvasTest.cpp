@@ -36,16 +36,17 @@ struct CanvasTest : ::testing::Test {
 
 TEST_F(CanvasTest, ConstructionMakesThePyramidThenTheTargetAndItsHelper) {
     Canvas canvas(4);
-    // Handles are numbered in creation order: base surface 1, texture 2, its level-0 surface 3, helper 4.
+    // Each kind of handle is numbered in creation order: base surface 1, texture 1, its level-0 surface 2,
+    // helper 1.
     const Calls expected = {"createOffscreenPlainSurface(512, 256, 21)",
                             "createTexture(512, 256, 1, 21)",
-                            "getSurfaceLevel(2, 0)",
-                            "getSurfaceDesc(3)",
-                            "releaseSurface(3)",
+                            "getSurfaceLevel(1, 0)",
+                            "getSurfaceDesc(2)",
+                            "releaseSurface(2)",
                             "createRenderToSurface(512, 256, 21, 0, 80)"};
     EXPECT_EQ(device.callStrings(), expected);
-    EXPECT_EQ(num(canvas.texture()), "2");
-    EXPECT_EQ(num(canvas.renderToSurface()), "4");
+    EXPECT_EQ(num(canvas.texture()), "1");
+    EXPECT_EQ(num(canvas.renderToSurface()), "1");
     EXPECT_EQ(canvas.levelCount(), 4u);
     EXPECT_EQ(display.reporter().count(), 0u);
 }
@@ -63,7 +64,7 @@ TEST_F(CanvasTest, PaintingPassOpensOnTheTextureSurfaceAndCloses) {
     canvas.endPaint();
     const std::string helper = num(canvas.renderToSurface());
     const Calls expected = {"getSurfaceLevel(" + num(canvas.texture()) + ", 0)",
-                            "beginRenderToSurface(" + helper + ", 5)", "releaseSurface(5)",
+                            "beginRenderToSurface(" + helper + ", 3)", "releaseSurface(3)",
                             "endRenderToSurface(" + helper + ")"};
     EXPECT_EQ(device.callStrings(), expected);
     EXPECT_EQ(display.reporter().count(), 0u);
@@ -127,12 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LevelSurfaceAtBuild", "getSurfaceLevel", true, 1, {}},
         FailureCase{"DescriptionAtBuild", "getSurfaceDesc", true, 1, {}},
         FailureCase{"HelperAtBuild", "createRenderToSurface", true, 1, {}},
-        // No surface: the pass cannot open either, and the device is not handed a missing target.
-        FailureCase{"LevelSurfaceAtBegin", "getSurfaceLevel", false, 2, {"getSurfaceLevel", "endRenderToSurface"}},
+        // No surface: the pass cannot open either, and the device is not handed a missing target. A pass that
+        // never opened cannot be closed either: the devices refuse that too, and it is reported.
+        FailureCase{"LevelSurfaceAtBegin", "getSurfaceLevel", false, 3, {"getSurfaceLevel", "endRenderToSurface"}},
         FailureCase{"PassCannotOpen",
                     "beginRenderToSurface",
                     false,
-                    1,
+                    2,
                     {"getSurfaceLevel", "beginRenderToSurface", "releaseSurface", "endRenderToSurface"}},
         FailureCase{"PassCannotClose",
                     "endRenderToSurface",

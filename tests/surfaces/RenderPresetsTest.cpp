@@ -153,13 +153,13 @@ TEST_F(RenderPresetsTest, OnlyTheFirstCanvasPaintingClears) {
         {kApplyAll, {"setTransform(256)", "setTransform(2)", "setSamplerState(0, 6, 2)", "setSamplerState(0, 5, 2)"}});
 
     presets.beginCanvasPainting();
-    EXPECT_EQ(device.callStrings(), concat({passCalls("6"), defaults, {"clear(1, 0, 1, 0)"}}));
+    EXPECT_EQ(device.callStrings(), concat({passCalls("3"), defaults, {"clear(1, 0, 1, 0)"}}));
     EXPECT_FALSE(presets.canvasClearPending());
     paintCanvas.endPaint();
 
     device.clearCalls();
     presets.beginCanvasPainting();
-    EXPECT_EQ(device.callStrings(), concat({passCalls("7"), defaults}));
+    EXPECT_EQ(device.callStrings(), concat({passCalls("4"), defaults}));
     EXPECT_FALSE(presets.canvasClearPending());
 }
 
