@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Release build, the same tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short run of each fuzz target (when clang is there).
+# UndefinedBehaviorSanitizer, a short run of each fuzz target (when clang is there), and the web build with its
+# tests in headless Chromium (compared with the Release build's native references).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/bootstrap.sh
@@ -51,4 +52,18 @@ stage "release build (build)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
 stage "release tests"
-cd build && ctest --output-on-failure -j"$jobs"
+(cd build && ctest --output-on-failure -j"$jobs")
+
+# Debian's emscripten finds its JavaScript modules only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs
+stage "web build (build-web)"
+[ -f build-web/CMakeCache.txt ] || emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-web -j"$jobs"
+stage "browser tests"
+# The browser tests' packages (puppeteer-core), exactly as the lockfile pins them: installed when missing or
+# when the lockfile changed since.
+if [ ! -f tests/web/node_modules/.package-lock.json ] ||
+   [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null)
+fi
+node --test tests/web/

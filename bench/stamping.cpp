@@ -31,6 +31,7 @@
 
 #include "gfx/Driver.h"
 #include "gfx/GlDevice.h"
+#include "gfx/SdlGlWindow.h"
 #include "gfx/SoftDevice.h"
 #include "platform/Window.h"
 #include "raster/Renderer.h"
@@ -45,6 +46,7 @@ constexpr int kStampsPerStroke = 20;  // a new vertex colour this often
 struct Rig {
     bool cpu = false;
     std::unique_ptr<platform::Window> window;
+    std::unique_ptr<gfx::SdlGlWindow> presentTo;  // declared before the device: it outlives it
     std::unique_ptr<gfx::BatchingDevice> device;
     gfx::GlDevice* gl = nullptr;       // device, when it is the GL one
     gfx::SoftDevice* soft = nullptr;   // device, when it is the CPU one
@@ -70,7 +72,8 @@ struct Rig {
             soft = made.get();
             device = std::move(made);
         } else {
-            auto made = gfx::GlDevice::create(window->sdl(), 1024, 768, &error);
+            presentTo = std::make_unique<gfx::SdlGlWindow>(window->sdl());
+            auto made = gfx::GlDevice::create(presentTo.get(), 1024, 768, &error);
             gl = made.get();
             device = std::move(made);
         }

@@ -18,6 +18,8 @@ packages=(
   lxqt-themes mate-backgrounds
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb
+  # the web build (WebAssembly), its server and its tests in a headless browser (driven from Node.js)
+  emscripten chromium nodejs
 )
 
 missing=()
@@ -27,6 +29,8 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# npm installs the browser tests' packages. Some Node.js builds carry their own npm; Debian's comes apart.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()

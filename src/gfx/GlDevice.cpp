@@ -1,7 +1,5 @@
 #include "gfx/GlDevice.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -14,16 +12,17 @@ namespace {
 // small programs, each made on first use): llvmpipe runs the fragment shader for every covered pixel, and a
 // shader that computes only the operation in force is markedly faster than one that weighs all of them.
 // CURRENT at stage 0 is the diffuse colour. With no texture bound a 1 x 1 opaque white texture stands in.
-const char* const kVertexShader = R"(#version 330 core
+// Both shaders follow kGlslPrefix (the language version, and precision on ES).
+const char* const kVertexShader = R"(
 layout(location = 0) in vec3 position;  // clip-space x, y and w, computed on the CPU
-layout(location = 1) in vec4 color;
+layout(location = 1) in vec4 color;     // the colour word's bytes in memory order: b, g, r, a
 layout(location = 2) in vec2 uv;
 out vec4 vColor;
 out vec2 vUv;
 void main() {
     // y is negated: our targets keep row 0 at the top, GL's framebuffers at the bottom.
     gl_Position = vec4(position.x, -position.y, 0.0, position.z);
-    vColor = color;
+    vColor = color.bgra;
     vUv = uv;
 }
 )";
@@ -98,34 +97,47 @@ GLenum glBlendFactor(std::uint32_t value) {
 // Filters: point, or linear for everything smoother (anisotropic included). Mipmaps do not exist here.
 GLint glFilter(std::uint32_t value) { return value == filter::Point ? GL_NEAREST : GL_LINEAR; }
 
-// Mirror once is taken as clamp.
+// Mirror once is taken as clamp. WebGL2 has no border colour; there border is taken as clamp too.
 GLint glAddress(std::uint32_t value) {
     switch (value) {
         case address::Mirror: return GL_MIRRORED_REPEAT;
         case address::Clamp: return GL_CLAMP_TO_EDGE;
+#if TESSARY_GL_ES
+        case address::Border: return GL_CLAMP_TO_EDGE;
+#else
         case address::Border: return GL_CLAMP_TO_BORDER;
+#endif
         case address::MirrorOnce: return GL_CLAMP_TO_EDGE;
         default: return GL_REPEAT;
     }
 }
 
+#if TESSARY_GL_ES
+// Swaps the first and third byte of every pixel: BGRA to RGBA and back.
+void swapRedBlue(std::uint8_t* pixels, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, pixels += 4) std::swap(pixels[0], pixels[2]);
+}
+#endif
+
 }  // namespace
 
-GlDevice::GlDevice(SDL_Window* window) : window_(window) {}
+GlDevice::GlDevice(GlWindow* window) : window_(window) {}
 
-std::unique_ptr<GlDevice> GlDevice::create(SDL_Window* window, std::uint32_t backBufferWidth,
+std::unique_ptr<GlDevice> GlDevice::create(GlWindow* window, std::uint32_t backBufferWidth,
                                            std::uint32_t backBufferHeight, std::string* error) {
     std::string ignored;
     std::string& why = error ? *error : ignored;
-    if (!SDL_GL_GetCurrentContext()) {
+    if (!glContextCurrent()) {
         why = "no current OpenGL context";
         return nullptr;
     }
+#if !TESSARY_GL_ES
     if (epoxy_gl_version() < 33) {
         why = "OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
               std::to_string(epoxy_gl_version() % 10);
         return nullptr;
     }
+#endif
     if (backBufferWidth == 0 || backBufferHeight == 0) {
         why = "empty back buffer";
         return nullptr;
@@ -141,7 +153,7 @@ bool GlDevice::initialise(std::uint32_t backBufferWidth, std::uint32_t backBuffe
     while (glGetError() != GL_NO_ERROR) {
     }
     vertexShader_ = glCreateShader(GL_VERTEX_SHADER);
-    if (!compile(vertexShader_, "", kVertexShader, error)) return false;
+    if (!compile(vertexShader_, kGlslPrefix, kVertexShader, error)) return false;
     // The device's default stage-0 state; building it now proves the shader source on this driver.
     if (!program(pixelState(), error)) return false;
 
@@ -164,15 +176,10 @@ bool GlDevice::initialise(std::uint32_t backBufferWidth, std::uint32_t backBuffe
     }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
                  indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(ClipVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
-    // Colour words are bytes B, G, R, A in memory: GL_BGRA hands them to the shader as r, g, b, a.
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(ClipVertex, color)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(ClipVertex, u)));
+    pointAttributes(0);
 
     glGenSamplers(1, &sampler_);
     glBindSampler(0, sampler_);
@@ -200,7 +207,7 @@ bool GlDevice::initialise(std::uint32_t backBufferWidth, std::uint32_t backBuffe
 
 GlDevice::~GlDevice() {
     // Without the context there is nothing to give back: its objects went with it.
-    if (!SDL_GL_GetCurrentContext()) return;
+    if (!glContextCurrent()) return;
     forEachImage([](Image& image) {
         if (!image.storage) return;
         GlImage& i = gl(image);
@@ -269,8 +276,17 @@ void GlDevice::deleteStorage(Image& image) {
 
 void GlDevice::fillStorage(Image& image, const std::uint8_t* bgra) {
     cache_.bindTexture(gl(image).texture);
+    const std::size_t pixels = std::size_t{image.width} * image.height;
+#if TESSARY_GL_ES
+    swapped_.assign(bgra, bgra + pixels * 4);
+    swapRedBlue(swapped_.data(), pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height),
+                    GL_RGBA, GL_UNSIGNED_BYTE, swapped_.data());
+#else
+    (void)pixels;
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height),
                     GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+#endif
 }
 
 GLuint GlDevice::framebufferOf(Image& image) {
@@ -296,7 +312,7 @@ void GlDevice::show(Image& back) {
         return;
     }
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
+    window_->drawableSize(&width, &height);
     // Scaled to fit with the aspect kept; the bars stay black.
     const double scale = std::min(static_cast<double>(width) / back.width, static_cast<double>(height) / back.height);
     const int w = static_cast<int>(back.width * scale + 0.5);
@@ -311,14 +327,20 @@ void GlDevice::show(Image& back) {
     const bool exact = w == static_cast<int>(back.width) && h == static_cast<int>(back.height);
     glBlitFramebuffer(0, 0, static_cast<GLint>(back.width), static_cast<GLint>(back.height), x, y + h, x + w, y,
                       GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(window_);
+    window_->swapBuffers();
 }
 
 void GlDevice::readStorage(Image& image, std::uint8_t* bgra) {
     cache_.bindReadFramebuffer(framebufferOf(image));
     // GL's row 0 is our top row (see the orientation note in the header), so no flip is needed.
+#if TESSARY_GL_ES
+    glReadPixels(0, 0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), GL_RGBA,
+                 GL_UNSIGNED_BYTE, bgra);
+    swapRedBlue(bgra, std::size_t{image.width} * image.height);
+#else
     glReadPixels(0, 0, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), GL_BGRA,
                  GL_UNSIGNED_BYTE, bgra);
+#endif
 }
 
 // --- drawing ---------------------------------------------------------------------------------------------
@@ -346,7 +368,7 @@ GLuint GlDevice::program(const PixelState& state, std::string* error) {
     const std::size_t key = op == 4 ? kPrograms - 1 : static_cast<std::size_t>(op * 4 + texture1 * 2 + texture2);
     if (programs_[key]) return programs_[key];
 
-    const std::string header = "#version 330 core\n#define OP " + std::to_string(op) + "\n#define ARG1 " +
+    const std::string header = std::string(kGlslPrefix) + "#define OP " + std::to_string(op) + "\n#define ARG1 " +
                                (texture1 ? "t" : "vColor") + "\n#define ARG2 " + (texture2 ? "t" : "vColor") + "\n";
     const GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
     GLuint made = 0;
@@ -373,9 +395,20 @@ GLuint GlDevice::program(const PixelState& state, std::string* error) {
     return made;
 }
 
+void GlDevice::pointAttributes(std::size_t firstVertex) {
+    const GLsizei stride = sizeof(ClipVertex);
+    const std::size_t base = firstVertex * sizeof(ClipVertex);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base));
+    // Colour words are bytes B, G, R, A in memory; the vertex shader puts them in order (WebGL2 knows no
+    // GL_BGRA attributes, and one way for both keeps one shader).
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(ClipVertex, color)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offsetof(ClipVertex, u)));
+}
+
 void GlDevice::drawQuads(const PixelState& state, const ClipVertex* corners, std::uint32_t quads) {
     applyPixelState(state);
-    // The vertices go into a ring: each batch takes the next free range, mapped without waiting for draws that
+    // The vertices go into a ring: each batch takes the next free range, written without waiting for draws that
     // may still read earlier ranges; when the ring is full it is orphaned (fresh storage, the old one lives on
     // until its draws are done).
     const std::size_t bytes = std::size_t{quads} * 4 * sizeof(ClipVertex);
@@ -383,6 +416,12 @@ void GlDevice::drawQuads(const PixelState& state, const ClipVertex* corners, std
         glBufferData(GL_ARRAY_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
         ringOffset_ = 0;
     }
+#if TESSARY_GL_ES
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset_), static_cast<GLsizeiptr>(bytes), corners);
+    pointAttributes(ringOffset_ / sizeof(ClipVertex));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+    ++drawCalls_;
+#else
     void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset_), static_cast<GLsizeiptr>(bytes),
                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (target) {
@@ -396,6 +435,7 @@ void GlDevice::drawQuads(const PixelState& state, const ClipVertex* corners, std
         // this one's pixels.
         if (quads >= kPipelineQuads) glFlush();
     }
+#endif
     ringOffset_ += bytes;
 }
 

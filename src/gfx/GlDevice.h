@@ -1,5 +1,6 @@
 #pragma once
-// `GlDevice`: the graphics device on OpenGL 3.3 core (through libepoxy), the one that really draws.
+// `GlDevice`: the graphics device on OpenGL 3.3 core (through libepoxy) or on WebGL2 (OpenGL ES 3.0, in a web
+// page), the one that really draws. GlApi.h says where the two differ; the pixels are the same.
 //
 // What it does: emulates the fixed-function subset the player uses with one shader source, specialised per
 // colour operation on first use: stage-0 colour ops MODULATE, BLENDDIFFUSEALPHA, SELECTARG1/2 (and DISABLE) over
@@ -9,9 +10,15 @@
 // chosen addressing, clears, render targets, render-to-surface passes, read-back and presentation.
 //
 // Batching (see BatchingDevice, which keeps handles, checks, passes and the batch): a batch of quads already in
-// clip space is streamed through a ring buffer mapped without synchronisation (orphaned when full) and drawn
-// with one glDrawElements; long batches are handed to the rasteriser at once, so that Mesa's llvmpipe shades
-// one batch on its threads while the next is being built.
+// clip space is streamed through a ring buffer (orphaned when full) and drawn with one glDrawElements; long
+// batches are handed to the rasteriser at once, so that Mesa's llvmpipe shades one batch on its threads while the
+// next is being built. Desktop GL writes the ring through a range mapped without synchronisation and draws
+// from it with a base vertex; WebGL2 has neither, so there the batch goes in with glBufferSubData and the
+// vertex attributes are pointed at its place in the ring.
+//
+// Formats: vertex colours are handed to the shader as the bytes they are in memory (B, G, R, A) and put in
+// order there; textures are stored as RGBA. Fills and read-backs in BGRA go through GL_BGRA where desktop GL
+// has it, and are swapped on the CPU on WebGL2.
 //
 // Orientation: every texture and render target keeps row 0 at the top. GL counts framebuffer rows from the
 // bottom, so clip-space y is negated when drawing into our targets, and presenting flips back; read-back is
@@ -30,10 +37,11 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "gfx/BatchingDevice.h"
 #include "gfx/GlStateCache.h"
-
-struct SDL_Window;
+#include "gfx/GlWindow.h"
 
 namespace gfx {
 
@@ -45,10 +53,10 @@ struct GlDeviceStats {
 
 class GlDevice final : public BatchingDevice {
 public:
-    // Makes the device's GL objects on the current context. `window` (may be null: nothing is shown) is where
-    // present() puts the back buffer. Null, with the reason in `error`, when there is no current context, it is
-    // older than 3.3, or the shader cannot be built.
-    static std::unique_ptr<GlDevice> create(SDL_Window* window, std::uint32_t backBufferWidth,
+    // Makes the device's GL objects on the current context. `window` (not owned, may be null: nothing is shown)
+    // is where present() puts the back buffer. Null, with the reason in `error`, when there is no current
+    // context, it is older than 3.3 (desktop GL), or the shader cannot be built.
+    static std::unique_ptr<GlDevice> create(GlWindow* window, std::uint32_t backBufferWidth,
                                             std::uint32_t backBufferHeight, std::string* error);
     ~GlDevice() override;
 
@@ -65,7 +73,7 @@ private:
         GLuint framebuffer = 0;  // made on first use as a target or for read-back
     };
 
-    explicit GlDevice(SDL_Window* window);
+    explicit GlDevice(GlWindow* window);
     bool initialise(std::uint32_t backBufferWidth, std::uint32_t backBufferHeight, std::string* error);
 
     std::unique_ptr<ImageStorage> newStorage(const Image& image, const std::uint8_t* rgba) override;
@@ -83,7 +91,10 @@ private:
     // The program for a stage-0 state, made on first use (0 and `error` only if the driver refuses the shader).
     GLuint program(const PixelState& state, std::string* error);
 
-    SDL_Window* window_ = nullptr;
+    // Points the vertex attributes at the vertex `firstVertex` of the ring.
+    void pointAttributes(std::size_t firstVertex);
+
+    GlWindow* window_ = nullptr;
     GlStateCache cache_;
     static constexpr std::size_t kPrograms = 17;  // 4 operations x 4 argument choices, and "disabled"
     GLuint programs_[kPrograms] = {};
@@ -102,6 +113,7 @@ private:
     std::uint64_t drawCalls_ = 0;
     std::uint64_t quadsAtReset_ = 0;
     std::uint64_t stateChangesAtReset_ = 0;
+    std::vector<std::uint8_t> swapped_;  // WebGL2: BGRA pixels turned into RGBA for upload
 };
 
 }  // namespace gfx

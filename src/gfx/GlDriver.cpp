@@ -1,7 +1,5 @@
 #include "gfx/GlDriver.h"
 
-#include <SDL.h>
-
 #include "gfx/DesktopMode.h"
 #include "gfx/GlDevice.h"
 
@@ -15,7 +13,7 @@ Result GlDriver::getAdapterDisplayMode(DisplayMode* out) {
 Result GlDriver::createDevice(VertexProcessing, const PresentParameters& parameters, std::unique_ptr<Device>* out) {
     if (!out) return InvalidCall;
     std::unique_ptr<GlDevice> device =
-        GlDevice::create(window_, parameters.backBufferWidth, parameters.backBufferHeight, &lastError_);
+        GlDevice::create(presentTo_ ? &*presentTo_ : nullptr, parameters.backBufferWidth, parameters.backBufferHeight, &lastError_);
     if (!device) return Fail;
     lastDevice_ = device.get();
     *out = std::move(device);
@@ -23,7 +21,7 @@ Result GlDriver::createDevice(VertexProcessing, const PresentParameters& paramet
 }
 
 std::string GlDriver::currentRenderer() {
-    if (!SDL_GL_GetCurrentContext()) return {};
+    if (!glContextCurrent()) return {};
     const GLubyte* name = glGetString(GL_RENDERER);
     return name ? reinterpret_cast<const char*>(name) : "";
 }

@@ -5,9 +5,11 @@
 // How it fails: createDevice gives Fail (and keeps the reason in lastError) when there is no usable context;
 // both vertex-processing kinds are the same here, so a refusal is final.
 
+#include <optional>
 #include <string>
 
 #include "gfx/Driver.h"
+#include "gfx/SdlGlWindow.h"
 
 struct SDL_Window;
 
@@ -18,7 +20,9 @@ class GlDevice;
 class GlDriver final : public Driver {
 public:
     // `window` (may be null: no presentation, for headless tests) is not owned and must outlive the device.
-    explicit GlDriver(SDL_Window* window) : window_(window) {}
+    explicit GlDriver(SDL_Window* window) : window_(window) {
+        if (window) presentTo_.emplace(window);
+    }
 
     Result getAdapterDisplayMode(DisplayMode* out) override;
     Result createDevice(VertexProcessing processing, const PresentParameters& parameters,
@@ -35,6 +39,7 @@ public:
 
 private:
     SDL_Window* window_ = nullptr;
+    std::optional<SdlGlWindow> presentTo_;  // what the device presents into (none without a window)
     std::string lastError_;
     GlDevice* lastDevice_ = nullptr;
 };

@@ -4,7 +4,7 @@
 // current on the calling thread, and that no other code changes these states behind the cache's back (after
 // such code, call `forget`).
 
-#include <epoxy/gl.h>
+#include "gfx/GlApi.h"
 
 #include <cstdint>
 

@@ -66,12 +66,16 @@ struct alignas(64) Renderer::Band {
 };
 
 unsigned Renderer::availableCpus() {
+    // Linux tells which processors this process may run on (fewer than the machine has under a CPU limit);
+    // elsewhere (WebAssembly) the thread library's count is all there is.
+#if defined(__linux__)
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) {
         const int n = CPU_COUNT(&set);
         if (n > 0) return static_cast<unsigned>(n);
     }
+#endif
     const unsigned n = std::thread::hardware_concurrency();
     return n > 0 ? n : 1;
 }

@@ -1,11 +1,17 @@
 #pragma once
-// The live output: an SDL2 audio device (float, stereo, 44.1 kHz; SDL converts to what the card wants) whose
-// callback, on SDL's audio thread, pulls LiveBufferFrames frames at a time from a function it is given.
+// The live output: an audio device that pulls LiveBufferFrames frames at a time from a function it is given.
+//   native (LiveOutput.cpp)      an SDL2 audio device (float, stereo, 44.1 kHz; SDL converts to what the card
+//                                wants) whose callback pulls on SDL's audio thread.
+//   web (web/LiveOutput.cpp)     an AudioWorklet at 44.1 kHz playing a ring of frames in a SharedArrayBuffer; a
+//                                timer on the page's own thread pulls to keep the ring a little ahead of it (so
+//                                the pull never runs on another thread). The output starts suspended and
+//                                plays from the page's start gesture on (Module.tessaryStartAudio): until
+//                                then the ring fills and waits.
 //
-// With no usable sound card it says so once, through the warning sink it is given (stderr unless the caller
-// chooses otherwise), and opens SDL's silent "dummy" driver instead, which still pulls in real time, so the player
-// runs the same with or without sound. It fails only when even that fails.
-// Only one live output may be open in a process (SDL has one audio subsystem).
+// With no usable sound card (on the web: a page that is not cross-origin isolated, or no audio worklets) it
+// says so once, through the warning sink it is given (stderr unless the caller chooses otherwise), and goes on
+// silently, still pulling in real time, so the player runs the same with or without sound. Natively that is
+// SDL's "dummy" driver; it fails only when even that fails. Only one live output may be open in a process.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,11 +44,12 @@ public:
 private:
     LiveOutput(Pull pull, void* context) : pull_(pull), context_(context) {}
     static void feed(void* self, uint8_t* stream, int bytes);
+    static void topUp(void* self);  // web: the timer's pull
 
     Pull pull_;
     void* context_;
-    uint32_t device_ = 0;
-    bool fallback_ = false;  // the audio subsystem was started by hand with the dummy driver
+    uint32_t device_ = 0;    // SDL's device; on the web, the timer
+    bool fallback_ = false;  // no sound: SDL's dummy driver started by hand; on the web, pulled and dropped
     std::string driverName_;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // Decodes a whole MPEG audio file (layer 3, and layers 1 and 2, which the same decoder reads) from memory into
-// the player's format (AudioFormat.h), with libmpg123.
+// the player's format (AudioFormat.h), with libmpg123. On the web (web/Mp3Decoder.cpp) the browser decodes
+// instead: the page decodes each MP3 of the production while it loads (decodeAudioData, at 44.1 kHz, gapless
+// as here) and this hands over the result for the same bytes; bytes the page did not decode fail as BadFormat.
 //
 // Gapless: the encoder delay and the end padding named in a LAME/Xing info tag are cut, so a file encoded from
 // N frames gives back N frames and a loop has no silence at its seam. Mono is doubled to stereo; other sample

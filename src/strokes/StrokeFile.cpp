@@ -1,6 +1,6 @@
 #include "strokes/StrokeFile.h"
 
-#include <bit>
+#include <cstring>
 
 #include "strokes/FileReader.h"
 #include "strokes/FileWriter.h"
@@ -9,6 +9,15 @@
 namespace strokes {
 
 namespace {
+
+// The bits of `from` read as a `To` (std::bit_cast, which the web build's C++ library does not have yet).
+template <class To, class From>
+To sameBits(From from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 void putWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(word >> shift));
@@ -20,8 +29,8 @@ void putSet(std::vector<std::uint8_t>& out, const StrokeSet& set) {
         putWord(out, static_cast<std::uint32_t>(record.points.size()));
         putWord(out, record.color.value);
         for (const FilePoint& p : record.points) {
-            putWord(out, std::bit_cast<std::uint32_t>(p.x));
-            putWord(out, std::bit_cast<std::uint32_t>(p.y));
+            putWord(out, sameBits<std::uint32_t>(p.x));
+            putWord(out, sameBits<std::uint32_t>(p.y));
         }
     }
 }
@@ -103,7 +112,7 @@ bool decodeStrokeFile(const std::uint8_t* bytes, std::size_t size, StrokeSet set
                 std::uint32_t x = 0, y = 0;
                 word(&x);
                 word(&y);
-                p = {std::bit_cast<float>(x), std::bit_cast<float>(y)};
+                p = {sameBits<float>(x), sameBits<float>(y)};
             }
             sets[s].push_back(std::move(record));
         }
