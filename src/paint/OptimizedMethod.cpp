@@ -9,7 +9,7 @@
 
 #include "paint/LevelGrid.h"
 #include "paint/PaintJob.h"
-#include "paint/Parallel.h"
+#include "toolkit/WorkerPool.h"
 #include "paint/StrokeSearch.h"
 
 namespace paint {
@@ -321,7 +321,7 @@ private:
     const PaintJob& job_;
     const LevelParameterSet& levels_;
     SimulatedCanvas& canvas_;
-    mutable WorkerPool pool_;  // runs jobs; holds no state between batches
+    mutable toolkit::WorkerPool pool_;  // runs jobs; holds no state between batches
     std::vector<StrokeSearch> searches_;
     std::vector<LevelGrid> grids_;
     std::vector<std::vector<std::uint8_t>> tabu_;
