@@ -17,6 +17,7 @@
 #include "paint/Picture.h"
 #include "paint/SequenceName.h"
 #include "strokes/StrokeFile.h"
+#include "toolkit/PngFile.h"
 
 namespace {
 
@@ -220,9 +221,11 @@ bool writePreview(const paint::Painter& painter, const paint::PaintedPicture& pa
                   const std::string& name, std::string* error) {
     const paint::Image screen = paint::resample(painter.screenOf(painted.canvas), 512, 384);
     const std::filesystem::path base = std::filesystem::path(dir) / name;
-    return paint::writePng(base.string() + ".png", screen, error) &&
-           paint::writePng(base.string() + "-canvas.png", painted.canvas.bgra.data(), painted.canvas.width,
-                           painted.canvas.height, error);
+    return toolkit::writePng(base.string() + ".png", paint::toRgbBytes(screen), error) &&
+           toolkit::writePng(base.string() + "-canvas.png",
+                             toolkit::rgbFromBgra(painted.canvas.bgra.data(), painted.canvas.width,
+                                                  painted.canvas.height),
+                             error);
 }
 
 void showProgress(std::size_t done, std::size_t total, const std::string& name, double seconds) {

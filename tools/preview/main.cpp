@@ -22,7 +22,6 @@
 #include "display/OffscreenDisplay.h"
 #include "gfx/ReadBack.h"
 #include "gfx/TextureFile.h"
-#include "paint/Picture.h"
 #include "platform/FrameClock.h"
 #include "strokes/FileReader.h"
 #include "strokes/LayerPainter.h"
@@ -32,6 +31,7 @@
 #include "surfaces/Brush.h"
 #include "surfaces/Canvas.h"
 #include "surfaces/RenderPresets.h"
+#include "toolkit/PngFile.h"
 
 namespace {
 
@@ -254,8 +254,10 @@ int preview(const Options& o, const std::vector<std::vector<std::uint8_t>>& file
             failure("a picture did not complete");
         } else if (pixels.empty()) {
             failure("cannot read the picture back from the device");
-        } else if (!paint::writePng(o.output, pixels.data(), static_cast<int>(width), static_cast<int>(height),
-                                    &error)) {
+        } else if (!toolkit::writePng(o.output,
+                                      toolkit::rgbFromBgra(pixels.data(), static_cast<int>(width),
+                                                           static_cast<int>(height)),
+                                      &error)) {
             failure(error);
         } else {
             status = 0;
