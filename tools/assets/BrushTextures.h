@@ -11,11 +11,11 @@
 
 namespace assets {
 
-Image makePaintingBrush();  // 64 x 64 RGBA
-Image makeSmallBrush();     // 32 x 32 RGBA
-Image makeBrushPicture();   // 64 x 64 grey: a light dab on black
+toolkit::Image makePaintingBrush();  // 64 x 64 RGBA
+toolkit::Image makeSmallBrush();     // 32 x 32 RGBA
+toolkit::Image makeBrushPicture();   // 64 x 64 grey: a light dab on black
 
 // An RGBA dab shown over dark grey (its alpha as coverage), for previews.
-Image brushPreview(const Image& rgba);
+toolkit::Image brushPreview(const toolkit::Image& rgba);
 
 }  // namespace assets
