@@ -50,23 +50,37 @@ bool CommandLine::value(std::string* out, std::string_view what) {
 }
 
 bool CommandLine::number(double* out, double low, double high) {
-    const std::string range = "a number from " + numberText(low) + " to " + numberText(high);
-    const char* text = takeValue(range);
-    if (!text) return false;
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(v) || v < low || v > high) {
-        fail(argument_ + " needs " + range + ", not " + text);
-        return false;
-    }
-    *out = v;
-    return true;
+    return readNumber(out, low, high, false, "a number from " + numberText(low) + " to " + numberText(high));
 }
 
 bool CommandLine::number(float* out, double low, double high) {
     double v = 0.0;
     if (!number(&v, low, high)) return false;
     *out = static_cast<float>(v);
+    return true;
+}
+
+bool CommandLine::positiveNumber(double* out, double high) {
+    return readNumber(out, 0.0, high, true, "a number above 0 and at most " + numberText(high));
+}
+
+bool CommandLine::positiveNumber(float* out, double high) {
+    double v = 0.0;
+    if (!positiveNumber(&v, high)) return false;
+    *out = static_cast<float>(v);
+    return true;
+}
+
+bool CommandLine::readNumber(double* out, double low, double high, bool aboveLow, const std::string& range) {
+    const char* text = takeValue(range);
+    if (!text) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(v) || v < low || (aboveLow && v == low) || v > high) {
+        fail(argument_ + " needs " + range + ", not " + text);
+        return false;
+    }
+    *out = v;
     return true;
 }
 

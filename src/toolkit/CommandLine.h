@@ -45,6 +45,9 @@ public:
     // A number in [low, high]: "<option> needs a number from <low> to <high>, not <text>".
     bool number(double* out, double low, double high);
     bool number(float* out, double low, double high);
+    // A number above 0, at most `high`: "<option> needs a number above 0 and at most <high>, not <text>".
+    bool positiveNumber(double* out, double high);
+    bool positiveNumber(float* out, double high);
     // A whole number in [low, high], in decimal.
     bool wholeNumber(long long* out, long long low, long long high);
     bool wholeNumber(int* out, int low, int high);
@@ -65,6 +68,8 @@ public:
 private:
     // The text after the current option, or a usage error ("needs <what>") when there is none.
     const char* takeValue(std::string_view what);
+    // A number in [low, high] (above `low` when `aboveLow`); `range` says so in the error.
+    bool readNumber(double* out, double low, double high, bool aboveLow, const std::string& range);
 
     int argc_;
     char** argv_;

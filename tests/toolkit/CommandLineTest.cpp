@@ -17,6 +17,7 @@ const char* const kUsage = "usage: tool [options] FILE...\n";
 struct Parsed {
     std::string output;
     double factor = 1.0;
+    double size = 5.0;
     long long count = 0;
     std::size_t method = 0;
     bool quiet = false;
@@ -49,6 +50,7 @@ Parsed parse(std::vector<std::string> args) {
         while (line.next()) {
             if (line.is("-o")) line.value(&p.output, "a file name");
             else if (line.is("--factor")) line.number(&p.factor, 0.05, 4);
+            else if (line.is("--size")) line.positiveNumber(&p.size, 16);
             else if (line.is("--count")) line.wholeNumber(&p.count, 1, 1000);
             else if (line.is("--method")) line.choice({"fast", "good", "best"}, &p.method);
             else if (line.is("--quiet")) p.quiet = true;
@@ -66,11 +68,12 @@ Parsed parse(std::vector<std::string> args) {
 
 TEST(CommandLine, ReadsEveryKindOfArgument) {
     const Parsed p = parse({"a", "-o", "-x.png", "--factor", "0.5", "--count", "12", "--method", "best", "--quiet",
-                            "-", "b"});
+                            "-", "b", "--size", "16"});
     EXPECT_FALSE(p.stopped);
     EXPECT_EQ(p.exitCode, 0);
     EXPECT_EQ(p.output, "-x.png") << "a value is taken as it is, even with a dash";
     EXPECT_EQ(p.factor, 0.5);
+    EXPECT_EQ(p.size, 16.0);
     EXPECT_EQ(p.count, 12);
     EXPECT_EQ(p.method, 2u);
     EXPECT_TRUE(p.quiet);
@@ -101,11 +104,14 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongThenTheUsageAndEndWithTwo) {
         {{"a", "--factor", "1x"}, "--factor needs a number from 0.05 to 4, not 1x"},
         {{"a", "--factor", "nan"}, "--factor needs a number from 0.05 to 4, not nan"},
         {{"a", "--factor"}, "--factor needs a number from 0.05 to 4"},
+        {{"a", "--size", "0"}, "--size needs a number above 0 and at most 16, not 0"},
+        {{"a", "--size", "-1"}, "--size needs a number above 0 and at most 16, not -1"},
         {{"a", "--count", "2.5"}, "--count needs a whole number from 1 to 1000, not 2.5"},
         {{"a", "--count", "0"}, "--count needs a whole number from 1 to 1000, not 0"},
         {{"a", "--count", "99999999999999999999"}, "--count needs a whole number from 1 to 1000, not 99999999999999999999"},
         {{"a", "--method", "quick"}, "--method needs fast, good or best, not quick"},
         {{}, "no file given"},
+        {{"a", "b", "--x=1"}, "unknown option --x=1"},
         // Only the first error is shown.
         {{"--count", "0", "--factor", "9"}, "--count needs a whole number from 1 to 1000, not 0"},
     };
