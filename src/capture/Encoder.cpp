@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/WriteAll.h"
+
 extern char** environ;
 
 namespace capture {
@@ -22,20 +24,6 @@ namespace {
 constexpr int kSoundFd = 3;                      // ffmpeg reads the sound from this descriptor
 constexpr int kSoundPipeBytes = 1 << 20;         // seconds of sound: ffmpeg never starves for it
 constexpr std::size_t kMessageTailBytes = 4096;  // what we keep of ffmpeg's messages
-
-// Writes all of `bytes`; false when the reader has gone.
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 void closeFd(int& fd) {
     if (fd >= 0) close(fd);
@@ -202,7 +190,8 @@ std::uint8_t* Encoder::nextFrameBuffer(const std::atomic<bool>* cancelled) {
 bool Encoder::submit(const float* stereo, std::size_t frames) {
     if (child_ < 0 || current_ < 0 || failed_) return false;
     const double start = clock_.seconds();
-    const bool wrote = writeAll(soundFd_, reinterpret_cast<const std::uint8_t*>(stereo), frames * 2 * sizeof(float));
+    const bool wrote =
+        toolkit::writeAll(soundFd_, reinterpret_cast<const std::uint8_t*>(stereo), frames * 2 * sizeof(float));
     times_.writingSound += clock_.seconds() - start;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!wrote) {
@@ -228,7 +217,8 @@ void Encoder::writeFrames() {
             buffer = queued_.front();
             queued_.pop_front();
         }
-        const bool wrote = !failed_ && writeAll(videoFd_, buffers_[static_cast<std::size_t>(buffer)].data(), frameBytes_);
+        const bool wrote =
+            !failed_ && toolkit::writeAll(videoFd_, buffers_[static_cast<std::size_t>(buffer)].data(), frameBytes_);
         std::lock_guard<std::mutex> lock(mutex_);
         if (!wrote) failed_ = true;
         freeBuffers_.push_back(buffer);

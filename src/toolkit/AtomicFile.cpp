@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "toolkit/WriteAll.h"
+
 namespace toolkit {
 
 namespace {
@@ -26,19 +28,6 @@ mode_t currentUmask() {
         return static_cast<mode_t>(022);  // the usual one, where /proc says nothing
     }();
     return mask;
-}
-
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // The folder `path` is in, as open() takes it.
