@@ -7,7 +7,7 @@
 // is zero on every border pixel, so wrap-around sampling never bleeds. Its colour is light: the painting stage
 // mixes a tenth of the texture's colour into each stroke's colour.
 
-#include "ImageFiles.h"
+#include "toolkit/Image.h"
 
 namespace assets {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageFiles.h"
+#include "toolkit/Image.h"
 
 namespace assets {
 

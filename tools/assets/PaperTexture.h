@@ -8,7 +8,7 @@
 // every dark in the photos; this tone keeps the screen's range from about a quarter of full scale up to white,
 // and keeps the title scene's black rays and texts dark against its light bands.
 
-#include "ImageFiles.h"
+#include "toolkit/Image.h"
 
 namespace assets {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ImageFiles.h"
+
 namespace assets {
 
 toolkit::Image cropView(const toolkit::Image& photo, const View& view, double aspect, int width, int height, int maxTaps) {

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "ImageFiles.h"
 #include "ProductionPlan.h"
+#include "toolkit/Image.h"
 
 namespace assets {
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ContactSheet.h"
+#include "ImageFiles.h"
 #include "PictureFramer.h"
 #include "ProductionPlan.h"
 #include "demo/SceneSettings.h"

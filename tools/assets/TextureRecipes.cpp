@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "BrushTextures.h"
+#include "ImageFiles.h"
 #include "PaperTexture.h"
 #include "toolkit/PngFile.h"
 #include "toolkit/WholeFile.h"
