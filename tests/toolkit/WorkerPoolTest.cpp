@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <numeric>
 #include <vector>
 
@@ -31,17 +32,17 @@ TEST(WorkerPool, EveryJobRunsOnceOnAWorkerOfThePool) {
 TEST(WorkerPool, ResultsWrittenPerJobAreTheSameForAnyNumberOfThreads) {
     const auto compute = [](int threads) {
         toolkit::WorkerPool pool(threads);
-        std::vector<long long> out(500);
+        std::vector<std::uint64_t> out(500);
         // Many small batches on the same threads, as the painter runs them.
         for (int batch = 0; batch < 50; ++batch)
             pool.run(static_cast<int>(out.size()), [&](int job, int) {
-                long long v = out[static_cast<std::size_t>(job)];
-                for (int k = 0; k < job % 17; ++k) v = v * 31 + job + batch;
+                std::uint64_t v = out[static_cast<std::size_t>(job)];
+                for (int k = 0; k < job % 17; ++k) v = v * 31 + std::uint64_t(job + batch);
                 out[static_cast<std::size_t>(job)] = v;
             });
         return out;
     };
-    const std::vector<long long> one = compute(1);
+    const std::vector<std::uint64_t> one = compute(1);
     EXPECT_EQ(compute(3), one);
     EXPECT_EQ(compute(8), one);
 }
