@@ -9,8 +9,9 @@
 
 #include "paint/LevelGrid.h"
 #include "paint/PaintJob.h"
-#include "toolkit/WorkerPool.h"
 #include "paint/StrokeSearch.h"
+#include "toolkit/SplitMix.h"
+#include "toolkit/WorkerPool.h"
 
 namespace paint {
 
@@ -259,10 +260,10 @@ private:
         const int maxPoints = pointsAllowed(level);
         candidates->assign(count, Candidate{});
         grown->assign(count, 0);
-        SplitMix rng(std::uint64_t(job_.seed) * 0x100000001B3ull + std::uint64_t(frame) * 977 + level * 131 +
+        toolkit::SplitMix rng(std::uint64_t(job_.seed) * 0x100000001B3ull + std::uint64_t(frame) * 977 + level * 131 +
                      std::uint64_t(round));
         std::vector<std::array<float, 2>> jitter(count);
-        for (auto& j : jitter) j = {rng.uniform() - 0.5f, rng.uniform() - 0.5f};
+        for (auto& j : jitter) j = {rng.uniformFloat() - 0.5f, rng.uniformFloat() - 0.5f};
         pool_.run(static_cast<int>(count), [&](int k, int worker) {
             const Seed& s = found[std::size_t(k)];
             const float x = (float(s.cell % grid.width()) + 0.5f + jitter[std::size_t(k)][0]) * float(p.scale);

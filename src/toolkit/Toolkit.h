@@ -1,6 +1,7 @@
 #pragma once
 // toolkit — what every program of ours needs besides its own work: a command line with usage errors, whole-file
-// reads, files written whole or not at all, PNG files, a progress line, a stopwatch and a pool of worker threads.
+// reads, files written whole or not at all, PNG files, a progress line, a stopwatch, a pool of worker threads
+// and a deterministic random generator.
 //
 // What it is for: the tools (tessary-paint, -preview, -assets, -textshot) and capture use these instead of
 // writing them again; the player's sound and system font read their files with readWholeFile. It is a leaf:
@@ -14,7 +15,8 @@
 //      the bytes, as ffmpeg does for capture). WriteAll.h: a whole buffer into a descriptor (a pipe).
 //   3. Image.h / PngFile.h: 8-bit images (1 to 4 channels, top row first) and their PNG encoding.
 //   4. Progress.h / Stopwatch.h: a status line on stderr (in place on a terminal, lines in a log) and timing.
-//   5. WorkerPool.h: batches of independent jobs on a fixed set of threads, results independent of the count.
+//   5. WorkerPool.h: batches of independent jobs on a fixed set of threads, results independent of the count;
+//      SplitMix.h: deterministic random numbers for the tools' own choices.
 //
 // What it does not do: know anything of the production (file names, sizes, the demo), show message boxes, or
 // run anything through a shell.
@@ -30,6 +32,7 @@
 #include "toolkit/Image.h"
 #include "toolkit/PngFile.h"
 #include "toolkit/Progress.h"
+#include "toolkit/SplitMix.h"
 #include "toolkit/Stopwatch.h"
 #include "toolkit/WholeFile.h"
 #include "toolkit/WorkerPool.h"

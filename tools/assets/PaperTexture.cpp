@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "NoiseField.h"
-#include "Random.h"
+#include "toolkit/SplitMix.h"
 
 namespace assets {
 
 namespace {
 
 // Fibres: short, slightly bent threads, lighter or darker than the paper, mostly lying across.
-void addFibres(std::vector<double>* shade, int width, int height, int count, Random* random) {
+void addFibres(std::vector<double>* shade, int width, int height, int count, toolkit::SplitMix* random) {
     for (int f = 0; f < count; ++f) {
         double x = random->uniform(0, width), y = random->uniform(0, height);
         double angle = random->uniform(-0.6, 0.6) + (random->uniform() < 0.3 ? M_PI / 2 : 0.0);
@@ -44,7 +44,7 @@ toolkit::Image makePaper() {
     const FractalNoise grain(w, h, 3.0, 2, 12);
     const FractalNoise tint(w, h, 300.0, 2, 13);
     std::vector<double> shade(static_cast<std::size_t>(w) * h);
-    Random random(14);
+    toolkit::SplitMix random(14);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             shade[static_cast<std::size_t>(y) * w + x] =
