@@ -13,6 +13,7 @@
 #include "strokes/StrokeFile.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDirectory.h"
+#include "toolkit/PngFile.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string writePhoto(const ScratchDirectory& dir, const std::string& name, boo
         for (int y = 80; y < 110; ++y)
             for (int x = 100; x < 150; ++x) photo.at(x, y)[1] = 20.0f;
     std::string error;
-    EXPECT_TRUE(paint::writePng(dir.file(name), photo, &error)) << error;
+    EXPECT_TRUE(toolkit::writePng(dir.file(name), paint::toRgbBytes(photo), &error)) << error;
     return dir.file(name);
 }
 

@@ -8,7 +8,7 @@
 // every dark in the photos; this tone keeps the screen's range from about a quarter of full scale up to white,
 // and keeps the title scene's black rays and texts dark against its light bands.
 
-#include "ImageFiles.h"
+#include "toolkit/Image.h"
 
 namespace assets {
 
@@ -17,7 +17,7 @@ inline constexpr int kPaperHeight = 768;
 // The paper's mean tone (sRGB bytes), before grain and fibres.
 inline constexpr double kPaperTone[3] = {72.0, 64.0, 55.0};
 
-Image makePaper();
+toolkit::Image makePaper();
 
 // What a canvas can show over `paper`, per channel, in bytes: over the paper's mean, and the worst pixel.
 struct PaperRange {
@@ -26,13 +26,13 @@ struct PaperRange {
     double lightest[3];         // the most (P = 1)
     double darkestAnyPixel[3];  // the darkest reachable on the lightest paper pixel (the worst place)
 };
-PaperRange measurePaperRange(const Image& paper);
+PaperRange measurePaperRange(const toolkit::Image& paper);
 
 // The screen colour of canvas value `canvas` (0-255) over paper value `paper` (0-255), in bytes.
 double shownOverPaper(double canvas, double paper);
 
 // How the title scene's colour bands and black rays show over `paper`, as the screen shows the 512 x 256 canvas
 // (each canvas pixel over the paper pixel under it), for a preview.
-Image titleOverPaper(const Image& paper);
+toolkit::Image titleOverPaper(const toolkit::Image& paper);
 
 }  // namespace assets

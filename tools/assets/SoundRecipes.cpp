@@ -11,13 +11,13 @@
 
 #include "ChildProcess.h"
 #include "Dsp.h"
-#include "OutputFile.h"
 #include "Score.h"
 #include "ScoreRenderer.h"
 #include "SoundSynthesis.h"
 #include "VoiceCue.h"
 #include "mp3encode/Mp3Encoder.h"
 #include "sound/Mp3Decoder.h"
+#include "toolkit/WholeFile.h"
 
 namespace assets {
 
@@ -76,10 +76,7 @@ bool encodeChecked(const std::string& name, const Audio& audio, bool loop, Recip
 // A score's text, parsed; false with the parser's message.
 bool loadScore(const std::string& path, Score* score, std::string* error) {
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, &bytes)) {
-        *error = path + ": cannot be read";
-        return false;
-    }
+    if (!toolkit::readWholeFile(path, &bytes, error)) return false;
     return parseScore(std::string(bytes.begin(), bytes.end()), path, score, error);
 }
 
@@ -115,7 +112,8 @@ bool decodeFile(const std::string& path, Audio* out, std::string* error) {
     std::vector<std::uint8_t> bytes;
     sound::DecodedAudio decoded;
     std::string why;
-    if (!readWholeFile(path, &bytes) || sound::decodeMp3(bytes.data(), bytes.size(), &decoded, &why) != sound::Ok) {
+    if (!toolkit::readWholeFile(path, &bytes, error)) return false;
+    if (sound::decodeMp3(bytes.data(), bytes.size(), &decoded, &why) != sound::Ok) {
         *error = path + ": cannot be decoded " + why;
         return false;
     }
