@@ -1,0 +1,117 @@
+#include "TextMasks.h"
+
+#include <algorithm>
+
+#include "display/BlendState.h"
+#include "display/OffscreenDisplay.h"
+#include "font/StrokeFontWriter.h"
+#include "gfx/ReadBack.h"
+#include "strokes/FileReader.h"
+#include "surfaces/Brush.h"
+#include "surfaces/Canvas.h"
+#include "surfaces/RenderPresets.h"
+
+namespace measure {
+
+namespace {
+
+constexpr int kCanvasWidth = 512;
+constexpr int kCanvasHeight = 256;
+
+// Whether any pixel within `r` (a square) of (x, y) has `flag` set.
+std::vector<std::uint8_t> grown(const std::vector<std::uint8_t>& flag, int r) {
+    std::vector<std::uint8_t> out(flag.size(), 0);
+    for (int y = 0; y < kCanvasHeight; ++y)
+        for (int x = 0; x < kCanvasWidth; ++x) {
+            if (!flag[static_cast<std::size_t>(y) * kCanvasWidth + x]) continue;
+            for (int v = std::max(0, y - r); v <= std::min(kCanvasHeight - 1, y + r); ++v)
+                for (int u = std::max(0, x - r); u <= std::min(kCanvasWidth - 1, x + r); ++u)
+                    out[static_cast<std::size_t>(v) * kCanvasWidth + u] = 1;
+        }
+    return out;
+}
+
+// Screen pixels of the canvas pixels flagged (the canvas is stretched 2 x 3 over the screen).
+std::vector<std::uint32_t> onScreen(const std::vector<std::uint8_t>& flag) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            if (flag[static_cast<std::size_t>(y / 3) * kCanvasWidth + x / 2])
+                out.push_back(static_cast<std::uint32_t>(y * kScreenWidth + x));
+    return out;
+}
+
+}  // namespace
+
+TextMask maskOf(const std::vector<float>& coverage, float core, int shake, int gap, int reach) {
+    std::vector<std::uint8_t> weak(coverage.size()), thin(coverage.size());
+    for (std::size_t i = 0; i < coverage.size(); ++i) {
+        weak[i] = coverage[i] > 0.02f;
+        thin[i] = coverage[i] < core;
+    }
+    // Letters: strong coverage with no thin place within the shake; ring: near the text but clear of it.
+    const std::vector<std::uint8_t> nearThin = grown(thin, shake);
+    const std::vector<std::uint8_t> nearText = grown(weak, gap), reached = grown(weak, reach);
+    std::vector<std::uint8_t> letters(coverage.size()), around(coverage.size());
+    for (std::size_t i = 0; i < coverage.size(); ++i) {
+        letters[i] = !nearThin[i];
+        around[i] = reached[i] && !nearText[i];
+    }
+    return {onScreen(letters), onScreen(around)};
+}
+
+bool makeTextMasks(const std::string& root, std::vector<TextMask>* out, std::string* error) {
+    display::OffscreenDisplay screen("tessary-measure");
+    if (!screen.ok()) return *error = screen.error(), false;
+    gfx::Device& device = screen.device();
+    const std::string brushPath = root + "/Data/brushA1.tga", fontPath = root + "/Data/font.txt";
+    gfx::TextureId brushTexture = gfx::TextureId::None;
+    if (gfx::failed(device.createTextureFromFile(brushPath.c_str(), &brushTexture)))
+        return *error = brushPath + ": cannot be loaded as the brush", false;
+    bool ok = true;
+    {
+        // Scoped so that everything made on the device goes before the device does.
+        display::BlendState blendState;
+        surfaces::Brush brush;
+        surfaces::Canvas canvas(1);
+        surfaces::PaintingSet set{&blendState, &brush, &canvas, brushTexture, gfx::TextureId::None};
+        surfaces::RenderPresets presets(set);
+        font::StrokeFontWriter writer;
+        strokes::FileReader reader;
+        if (!reader.open(fontPath.c_str())) {
+            *error = fontPath + ": cannot be read as the font";
+            ok = false;
+        } else {
+            writer.load(reader);
+            reader.close();
+        }
+        for (const DemoText& text : demoTexts()) {
+            if (!ok) break;
+            canvas.beginPaint();
+            presets.useDefaultState();
+            device.clear(gfx::clearFlag::Target, 0xFF000000u, 1.0f, 0);
+            brush.bind();
+            brush.setColor(surfaces::Color(0xFFFFFFFFu), 0.0f);
+            surfaces::RenderPresets::setCanvasView(0.0f, 0.0f, 0.0f, 1.0f);
+            presets.usePaintingPreset();
+            writer.drawText(text.text, brush, text.x, text.y, text.size, text.brushScale);
+            canvas.endPaint();
+            std::uint32_t w = 0, h = 0;
+            const std::vector<std::uint8_t> bgra = gfx::readTexturePixels(device, canvas.texture(), &w, &h);
+            if (w != kCanvasWidth || h != kCanvasHeight) {
+                *error = "the text canvas could not be read back";
+                ok = false;
+                break;
+            }
+            std::vector<float> coverage(static_cast<std::size_t>(w) * h);
+            for (std::size_t i = 0; i < coverage.size(); ++i) coverage[i] = bgra[i * 4 + 2] / 255.0f;
+            // The shake moves each place up to 0.3 grid units; the ring keeps a pixel of the brush's soft edge away.
+            const int shake = static_cast<int>(0.3f * text.size + 1.0f);
+            out->push_back(maskOf(coverage, 0.6f, shake, shake + 2, shake + 8));
+        }
+    }
+    device.release(brushTexture);
+    return ok;
+}
+
+}  // namespace measure
