@@ -134,6 +134,18 @@ bool parsePlan(const std::string& text, const std::string& fileName, ProductionP
                 }
                 sequence.shots[static_cast<std::size_t>(p - 1)] = shot;
             }
+        } else if (w[0] == "keep") {
+            if (plan.sequences.empty()) return fail("keep before any sequence");
+            PlanSequence& sequence = plan.sequences.back();
+            KeepOut box;
+            if (w.size() != 6 || !range(w[1], &box.first, &box.last) || box.first < 1 || box.last < box.first ||
+                box.last > static_cast<int>(sequence.shots.size()))
+                return fail("keep A-B X0 Y0 X1 Y1, the pictures within 1.." + std::to_string(sequence.shots.size()));
+            if (!parseNumber(w[2], &box.left) || !parseNumber(w[3], &box.top) || !parseNumber(w[4], &box.right) ||
+                !parseNumber(w[5], &box.bottom) || box.left < 0 || box.top < 0 || box.right > 1 || box.bottom > 1 ||
+                box.left >= box.right || box.top >= box.bottom)
+                return fail("a box is left, top, right, bottom from 0 to 1, left of right and above bottom");
+            sequence.keepOut.push_back(box);
         } else {
             return fail("unknown word " + w[0]);
         }
