@@ -43,19 +43,23 @@ std::vector<std::uint32_t> onScreen(const std::vector<std::uint8_t>& flag) {
 
 }  // namespace
 
-TextMask maskOf(const std::vector<float>& coverage, float core, int shake, int gap, int reach) {
-    std::vector<std::uint8_t> weak(coverage.size()), thin(coverage.size());
+TextMask maskOf(const std::vector<float>& coverage, const std::vector<float>& others, float core, int shake, int gap,
+                int reach) {
+    std::vector<std::uint8_t> weak(coverage.size()), thin(coverage.size()), other(coverage.size(), 0);
     for (std::size_t i = 0; i < coverage.size(); ++i) {
         weak[i] = coverage[i] > 0.02f;
         thin[i] = coverage[i] < core;
+        if (i < others.size()) other[i] = others[i] > 0.02f;
     }
-    // Letters: strong coverage with no thin place within the shake; ring: near the text but clear of it.
+    // Letters: strong coverage with no thin place within the shake; ring: near the text but clear of it and of
+    // the other texts.
     const std::vector<std::uint8_t> nearThin = grown(thin, shake);
     const std::vector<std::uint8_t> nearText = grown(weak, gap), reached = grown(weak, reach);
+    const std::vector<std::uint8_t> nearOther = grown(other, gap);
     std::vector<std::uint8_t> letters(coverage.size()), around(coverage.size());
     for (std::size_t i = 0; i < coverage.size(); ++i) {
         letters[i] = !nearThin[i];
-        around[i] = reached[i] && !nearText[i];
+        around[i] = reached[i] && !nearText[i] && !nearOther[i];
     }
     return {onScreen(letters), onScreen(around)};
 }
@@ -85,6 +89,7 @@ bool makeTextMasks(const std::string& root, std::vector<TextMask>* out, std::str
             writer.load(reader);
             reader.close();
         }
+        std::vector<std::vector<float>> coverages;
         for (const DemoText& text : demoTexts()) {
             if (!ok) break;
             canvas.beginPaint();
@@ -105,9 +110,17 @@ bool makeTextMasks(const std::string& root, std::vector<TextMask>* out, std::str
             }
             std::vector<float> coverage(static_cast<std::size_t>(w) * h);
             for (std::size_t i = 0; i < coverage.size(); ++i) coverage[i] = bgra[i * 4 + 2] / 255.0f;
+            coverages.push_back(std::move(coverage));
+        }
+        const std::vector<DemoText>& texts = demoTexts();
+        for (std::size_t t = 0; ok && t < texts.size(); ++t) {
+            std::vector<float> others(coverages[t].size(), 0.0f);
+            for (std::size_t u = 0; u < texts.size(); ++u)
+                if (u != t && texts[u].scene == texts[t].scene)
+                    for (std::size_t i = 0; i < others.size(); ++i) others[i] = std::max(others[i], coverages[u][i]);
             // The shake moves each place up to 0.3 grid units; the ring keeps a pixel of the brush's soft edge away.
-            const int shake = static_cast<int>(0.3f * text.size + 1.0f);
-            out->push_back(maskOf(coverage, 0.6f, shake, shake + 2, shake + 8));
+            const int shake = static_cast<int>(0.3f * texts[t].size + 1.0f);
+            out->push_back(maskOf(coverages[t], others, 0.6f, shake, shake + 2, shake + 8));
         }
     }
     device.release(brushTexture);
