@@ -12,7 +12,7 @@ strokes::StrokeRecord restStroke() { return {surfaces::Color(0xFF000000u), {{0.0
 
 void spreadFinestLevel(paint::PictureStrokes* strokes, int frames) {
     const int limit = strokes::kMaxStrokesPerSet;
-    frames = std::min(frames, limit / paint::kFrameBudget[2]);
+    frames = std::min(frames, (limit + paint::kFrameBudget[2] - 1) / paint::kFrameBudget[2]);
     const std::array<int, 3> counts = paint::strokeCounts(*strokes);
     if (paint::framesToComplete(counts) >= frames) return;
     // The frames the coarser levels paint in keep their level-1 strokes as they are.
@@ -31,6 +31,8 @@ void spreadFinestLevel(paint::PictureStrokes* strokes, int frames) {
         // Every frame but the last is filled to its budget, so the next frame's strokes start on time.
         if (f + 1 < remaining) paced.resize(std::size_t(coarse + f + 1) * paint::kFrameBudget[2], restStroke());
     }
+    // A last frame with nothing of its own still needs a stroke to take its time.
+    if (paced.size() <= std::size_t(frames - 1) * paint::kFrameBudget[2]) paced.push_back(restStroke());
     if (static_cast<int>(paced.size()) > limit) paced.resize(static_cast<std::size_t>(limit));
     (*strokes)[2] = std::move(paced);
 }
