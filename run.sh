@@ -16,28 +16,46 @@ failed() {
   tail -n 30 "$log" >&2
   exit 1
 }
-# Shows the percentage of make's "[ 42%]" lines: in place on a terminal, else a line per tenth.
+# Shows the percentage of make's "[ 42%]" lines for the target being built: in place on a terminal, else a line
+# per tenth. When the build says nothing for a while (a long compile), it names what is being compiled.
 progress() {
-  local line percent shown=-1
-  while IFS= read -r line; do
-    [[ $line =~ ^\[\ *([0-9]+)%\] ]] || continue
-    percent=${BASH_REMATCH[1]}
-    # Each target counts its own percentage: never show the count going back.
-    [ "$percent" -gt "$shown" ] || continue
-    if [ -t 2 ]; then
-      printf '\rrun.sh: building the player: %3d%%' "$percent" >&2
-    elif [ $((percent / 10)) -gt $((shown / 10)) ] || [ "$shown" -lt 0 ]; then
-      echo "run.sh: building the player: $percent%" >&2
+  local label=$1 line percent shown=-1 status quiet=0 busy
+  while :; do
+    if IFS= read -r -t 5 line; then
+      quiet=0
+      [[ $line =~ ^\[\ *([0-9]+)%\] ]] || continue
+      percent=${BASH_REMATCH[1]}
+      # Make's count restarts for the dependencies it visits: never show it going back.
+      [ "$percent" -gt "$shown" ] || continue
+      if [ -t 2 ]; then
+        printf '\rrun.sh: building %s: %3d%%\033[K' "$label" "$percent" >&2
+      elif [ $((percent / 10)) -gt $((shown / 10)) ] || [ "$shown" -lt 0 ]; then
+        echo "run.sh: building $label: $percent%" >&2
+      fi
+      shown=$percent
+    else
+      status=$?
+      [ "$status" -gt 128 ] || break  # the end of the build's output
+      quiet=$((quiet + 5))
+      busy=$(scripts/compiling.sh | tr '\n' ' ')
+      [ -n "$busy" ] || continue
+      if [ -t 2 ]; then
+        printf '\rrun.sh: building %s: %3d%%, compiling %s\033[K' "$label" "$((shown < 0 ? 0 : shown))" "${busy:0:90}" >&2
+      elif [ $((quiet % 30)) -eq 0 ]; then
+        echo "run.sh: building $label: still compiling $busy" >&2
+      fi
     fi
-    shown=$percent
   done
   if [ -t 2 ] && [ "$shown" -ge 0 ]; then printf '\n' >&2; fi
   return 0
 }
+build() {
+  cmake --build build -j"$(nproc)" --target "$2" 2>&1 | tee -a "$log" | progress "$1" || failed "building $1"
+}
 echo "run.sh: configuring the build (full log: $log)" >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1 || failed "configuring the build"
-cmake --build build -j"$(nproc)" --target tessary tessary-assets 2>&1 | tee -a "$log" | progress ||
-  failed "building the player"
+build "the player" tessary
+build "the asset builder (tessary-assets)" tessary-assets
 
 # The production's Data folder, built from the sources in assets/ into build/Data (a few minutes the first time;
 # afterwards only what changed is rebuilt).

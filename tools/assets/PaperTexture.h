@@ -4,9 +4,10 @@
 //
 // Why dark: the player composites the canvas over the paper by colour, so a canvas value P shows as about
 // P * P + paper * (1 - P). Black paint (P = 0) shows the paper itself, and the darkest a canvas can show is
-// paper - paper^2 / 4 (at P = paper / 2); white paint shows white whatever the paper. A light paper would swallow
-// every dark in the photos; this tone keeps the screen's range from about a quarter of full scale up to white,
-// and keeps the title scene's black rays and texts dark against its light bands.
+// paper - paper^2 / 4 (at P = paper / 2); white paint shows white whatever the paper. The paper's tone is thus
+// the floor of everything the demo shows: this one, a little above an eighth of full scale, lets the
+// photos' shadows, the title scene's rays and the texts go nearly black while its grain and fibres still show
+// where nothing is painted (the demo's first frames, the closing fade).
 
 #include "toolkit/Image.h"
 
@@ -15,7 +16,7 @@ namespace assets {
 inline constexpr int kPaperWidth = 1024;
 inline constexpr int kPaperHeight = 768;
 // The paper's mean tone (sRGB bytes), before grain and fibres.
-inline constexpr double kPaperTone[3] = {72.0, 64.0, 55.0};
+inline constexpr double kPaperTone[3] = {34.0, 30.0, 26.0};
 
 toolkit::Image makePaper();
 

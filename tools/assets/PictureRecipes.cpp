@@ -11,6 +11,7 @@
 #include "ImageFiles.h"
 #include "PictureFramer.h"
 #include "ProductionPlan.h"
+#include "StrokePacing.h"
 #include "demo/SceneSettings.h"
 #include "paint/Painter.h"
 #include "paint/Picture.h"
@@ -29,14 +30,19 @@ namespace {
 // twice, 30 frames, so its 58 pictures take about 29 s at 60 fps. The second sequence moves on as soon as a
 // picture is painted: its 88 pictures take about 20 frames each (the finest level's 2999 strokes), about 29 s.
 // The closing holds each still 3142 ms, so more strokes there buy detail, not time.
+// The second sequence's pictures take at least 20 frames however little they change (StrokePacing.h: rests), so
+// that its texts stay as long as they need to be read. The closing's stills are painted in 20 bands, one per
+// frame, so that the repaints of a held still are not seen (StrokePacing.h).
 struct SequenceTiming {
     demo::SceneKind kind;
     int framesPerPicture;
+    int minFramesPerPicture = 0;  // 0: as many as the strokes need
+    int bands = 0;                // 0: the whole canvas at once
 };
 constexpr SequenceTiming kTimings[] = {
     {demo::SceneKind::OpeningSequence, 15},
-    {demo::SceneKind::SecondSequence, 24},
-    {demo::SceneKind::ClosingSequence, 48},
+    {demo::SceneKind::SecondSequence, 24, 20},
+    {demo::SceneKind::ClosingSequence, 48, 0, 20},
 };
 constexpr double kFps = 60.0;
 // The title scene (rays grown over about 100 frames, then a 10 s finale) and the closing fade (10 s, then 52
@@ -75,6 +81,20 @@ std::vector<int> paintedPictures(int count, bool quick) {
     return pictures;
 }
 
+// Where picture `picture` (1-based) may paint: everywhere but the sequence's kept boxes; empty when nothing is kept.
+std::vector<float> paintableRegion(const PlanSequence& sequence, int picture) {
+    std::vector<float> region;
+    for (const KeepOut& box : sequence.keepOut) {
+        if (picture < box.first || picture > box.last) continue;
+        if (region.empty()) region.assign(std::size_t(kCanvasWidth) * kCanvasHeight, 1.0f);
+        const int x0 = static_cast<int>(std::floor(box.left * kCanvasWidth)), x1 = static_cast<int>(std::ceil(box.right * kCanvasWidth));
+        const int y0 = static_cast<int>(std::floor(box.top * kCanvasHeight)), y1 = static_cast<int>(std::ceil(box.bottom * kCanvasHeight));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) region[std::size_t(y) * kCanvasWidth + std::size_t(x)] = 0.0f;
+    }
+    return region;
+}
+
 std::string sequenceLabel(const PlanSequence& sequence) {
     return sequence.format.substr(0, sequence.format.find('%'));
 }
@@ -97,6 +117,11 @@ bool paintSequence(const LoadedPlan& loaded, std::size_t index, const BuildOptio
     painterOptions.framesPerPicture = timing->framesPerPicture;
     painterOptions.seed = static_cast<std::uint32_t>(index + 1);
     const paint::Painter painter(painterOptions, data);
+    // A band is one frame of the player's budget (level 1 one short, so that 20 bands fit the file's limit).
+    paint::PainterOptions bandOptions = painterOptions;
+    bandOptions.framesPerPicture = 1;
+    bandOptions.maxStrokes = {0, paint::kFrameBudget[1], paint::kFrameBudget[2] - 1};
+    const paint::Painter bandPainter(bandOptions, data);
     PictureFramer framer(loaded.plan);
 
     const int count = static_cast<int>(sequence.shots.size());
@@ -111,8 +136,12 @@ bool paintSequence(const LoadedPlan& loaded, std::size_t index, const BuildOptio
             ++next;
             toolkit::Image framed;
             if (!framer.frame(sequence.shots[static_cast<std::size_t>(i)], &framed, error)) return false;
+            const std::vector<float> region = paintableRegion(sequence, i + 1);
             paint::PaintedPicture picture =
-                painter.paintPicture(paint::fromRgbBytes(framed), previous ? &*previous : nullptr);
+                timing->bands > 0 ? paintInBands(bandPainter, paint::fromRgbBytes(framed), previous ? &*previous : nullptr, timing->bands)
+                                  : painter.paintPicture(paint::fromRgbBytes(framed), previous ? &*previous : nullptr,
+                                                         region.empty() ? nullptr : &region);
+            if (timing->minFramesPerPicture > 0) spreadFinestLevel(&picture.strokes, timing->minFramesPerPicture);
             std::vector<std::uint8_t> bytes = strokes::encodeStrokeFile(picture.strokes[0], picture.strokes[1],
                                                                         picture.strokes[2]);
             if (bytes.size() >= strokes::kStrokeBlockSize)
@@ -194,6 +223,8 @@ void addSequenceInputs(ContentHash* hash, const ProductionPlan& plan, std::size_
                          shot.blend})
             hash->add(v);
     }
+    for (const KeepOut& box : sequence.keepOut)
+        for (double v : {double(box.first), double(box.last), box.left, box.top, box.right, box.bottom}) hash->add(v);
     hash->addFile(options.outDir + "/" + paint::kBrushFile);
     hash->addFile(options.outDir + "/" + paint::kPaperFile);
 }

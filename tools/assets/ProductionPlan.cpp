@@ -108,6 +108,23 @@ public:
         return true;
     }
 
+    // keep A-B X0 Y0 X1 Y1: a box of the last sequence's pictures A to B that no stroke may cross.
+    bool keep(const std::vector<std::string>& w, std::string* why) {
+        if (plan_.sequences.empty()) return *why = "keep before any sequence", false;
+        PlanSequence& sequence = plan_.sequences.back();
+        KeepOut box;
+        if (w.size() != 6 || !range(w[1], &box.first, &box.last) || box.first < 1 || box.last < box.first ||
+            box.last > static_cast<int>(sequence.shots.size()))
+            return *why = "keep A-B X0 Y0 X1 Y1, the pictures within 1.." + std::to_string(sequence.shots.size()),
+                   false;
+        if (!parseNumber(w[2], &box.left) || !parseNumber(w[3], &box.top) || !parseNumber(w[4], &box.right) ||
+            !parseNumber(w[5], &box.bottom) || box.left < 0 || box.top < 0 || box.right > 1 || box.bottom > 1 ||
+            box.left >= box.right || box.top >= box.bottom)
+            return *why = "a box is left, top, right, bottom from 0 to 1, left of right and above bottom", false;
+        sequence.keepOut.push_back(box);
+        return true;
+    }
+
     // Every picture of every sequence given.
     bool complete(std::string* why) const {
         for (std::size_t s = 0; s < plan_.sequences.size(); ++s)
@@ -178,6 +195,7 @@ bool parsePlan(const std::string& text, const std::string& fileName, ProductionP
         const bool read = w[0] == "photo"                                         ? parser.photo(w, &why)
                           : w[0] == "sequence"                                    ? parser.sequence(w, &why)
                           : w[0] == "move" || w[0] == "fade" || w[0] == "still" ? parser.shots(w, &why)
+                          : w[0] == "keep"                                        ? parser.keep(w, &why)
                                                                                   : (why = "unknown word " + w[0], false);
         if (!read) return lines.fail(why, error);
     }

@@ -145,7 +145,9 @@ Audio makeNature(std::uint64_t seed, double seconds) {
         }
     }
     addReverb(&audio, 1.4, 0.5, 0.3);
-    fadeInOut(&audio, 2.0, 4.0);
+    // It comes in as the closing turns the music down (within a sixth of a second): a quick fade-in takes
+    // over from the music instead of leaving a hole after it.
+    fadeInOut(&audio, 0.3, 4.0);
     return audio;
 }
 

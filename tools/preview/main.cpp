@@ -111,7 +111,10 @@ bool writableFolder(const std::string& path, std::string* error) {
 // Reads a texture through the device as the player loads it, after a check with a clear message.
 gfx::TextureId loadTexture(gfx::Device& device, const std::string& path, std::string* error) {
     gfx::TextureImage image;
-    if (!gfx::loadTextureFile(path.c_str(), &image, error)) return gfx::TextureId::None;
+    if (!gfx::loadTextureFile(path.c_str(), &image, error)) {
+        *error = path + ": " + *error + " (--data DIR names the folder that holds Data/; by default the working directory)";
+        return gfx::TextureId::None;
+    }
     gfx::TextureId texture = gfx::TextureId::None;
     if (gfx::failed(device.createTextureFromFile(path.c_str(), &texture))) {
         *error = path + ": the device cannot make a texture of it";
@@ -203,11 +206,11 @@ int preview(const Options& o, const std::vector<std::vector<std::uint8_t>>& file
     const std::filesystem::path data = std::filesystem::path(o.dataDir) / "Data";
     std::string error;
     const gfx::TextureId brushTexture = loadTexture(device, (data / "brushA1.tga").string(), &error);
-    if (brushTexture == gfx::TextureId::None) return failure("brush texture: " + error);
+    if (brushTexture == gfx::TextureId::None) return failure("brush texture " + error);
     const gfx::TextureId paperTexture = loadTexture(device, (data / "canvas.jpg").string(), &error);
     if (paperTexture == gfx::TextureId::None) {
         device.release(brushTexture);
-        return failure("paper texture: " + error);
+        return failure("paper texture " + error);
     }
 
     std::uint32_t width = 0, height = 0;
