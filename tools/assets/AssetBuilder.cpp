@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -105,11 +106,8 @@ std::vector<AssetBuilder::Job> AssetBuilder::planStage(Stage stage, std::uint64_
         Job job{&recipe, hash.hex(), false, true, {}};
         std::ifstream in(fs::path(options_.outDir) / stampFile(recipe.name));
         std::string recorded;
-        job.fresh = in && std::getline(in, recorded) && recorded == job.hash;
-        for (const std::string& file : recipe.files)
-            job.fresh = job.fresh && fs::exists(fs::path(options_.outDir) / file);
+        job.fresh = in && std::getline(in, recorded) && recorded == job.hash && outputsIntact(in, recipe, &job.notes);
         if (job.fresh) {
-            for (std::string line; std::getline(in, line);) job.notes.push_back(line);
             ++upToDate_;
             progress.start(recipe.name);
             progress.finish("up to date");
@@ -117,6 +115,28 @@ std::vector<AssetBuilder::Job> AssetBuilder::planStage(Stage stage, std::uint64_
         jobs.push_back(std::move(job));
     }
     return jobs;
+}
+
+// A stamp: the inputs' hash; the number of files made, then a line "HASH FILE" for each; then the notes.
+bool AssetBuilder::outputsIntact(std::istream& stamp, const Recipe& recipe, std::vector<std::string>* notes) const {
+    std::string line;
+    std::size_t count = 0;
+    if (!std::getline(stamp, line) || (count = std::strtoul(line.c_str(), nullptr, 10)) == 0) return false;
+    std::vector<std::string> checked;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!std::getline(stamp, line) || line.size() < 18 || line[16] != ' ') return false;
+        const std::string file = line.substr(17);
+        ContentHash content;
+        if (!content.addFile((fs::path(options_.outDir) / file).string()) || content.hex() != line.substr(0, 16))
+            return false;
+        checked.push_back(file);
+    }
+    for (const std::string& file : recipe.files)
+        if (std::find(checked.begin(), checked.end(), file) == checked.end()) return false;
+    std::vector<std::string> read;
+    while (std::getline(stamp, line)) read.push_back(line);
+    *notes = std::move(read);
+    return true;
 }
 
 bool AssetBuilder::make(const Job& job, RecipeResult* result, std::string* error) const {
@@ -129,7 +149,12 @@ bool AssetBuilder::make(const Job& job, RecipeResult* result, std::string* error
         }
         if (!writeOutput(product.file, product.bytes, error)) return false;
     }
-    std::string stampText = job.hash + "\n";
+    std::string stampText = job.hash + "\n" + std::to_string(result->products.size()) + "\n";
+    for (const Product& product : result->products) {
+        ContentHash content;
+        content.add(product.bytes.data(), product.bytes.size());
+        stampText += content.hex() + " " + product.file + "\n";
+    }
     for (const std::string& note : result->notes) stampText += note + "\n";
     // Last: a stamp says its files are all there.
     return writeOutput(stampFile(job.recipe->name), bytesOf(stampText), error);

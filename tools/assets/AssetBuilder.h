@@ -3,8 +3,9 @@
 // installs (photos, the General MIDI soundfont, espeak-ng, sox).
 //
 // What it does: runs a list of recipes; each recipe makes one or more files (a Data file and its previews) from
-// inputs it names, and is skipped when a stamp says its inputs have not changed since it last made its files and
-// they are still there. The builder's own program counts as an input of every recipe, so a rebuilt builder
+// inputs it names, and is skipped when its stamp says its inputs have not changed since it last made its files
+// and those files are still there, byte for byte as it made them (the stamp holds a hash of each: a file emptied,
+// cut or damaged since is made again). The builder's own program counts as an input of every recipe, so a rebuilt builder
 // remakes everything once. Stages run in order (textures, sounds, pictures: the painter reads the brush and the
 // paper); within a stage, stale recipes run side by side on up to 8 threads (a recipe must not touch another's
 // state); the report keeps the recipes' order whatever finished first. Files are written to a temporary name and
@@ -84,6 +85,8 @@ private:
     void runStale(std::vector<Job>& jobs, toolkit::WorkerPool& pool, BuildProgress& progress);
     bool collect(const std::vector<Job>& jobs, std::vector<std::string>* report);
     bool runChecks(Stage stage, bool stageOk, BuildProgress& progress, std::vector<std::string>* report);
+    // Whether the files a stamp (after its first line) records are there as recorded; reads the stamp's notes.
+    bool outputsIntact(std::istream& stamp, const Recipe& recipe, std::vector<std::string>* notes) const;
     // Makes a recipe's products and stamp; false with `error` when anything failed.
     bool make(const Job& job, RecipeResult* result, std::string* error) const;
     // Writes `bytes` to `file` (relative to the output folder), making its folder when missing.
@@ -96,6 +99,6 @@ private:
 };
 
 // Part of every stamp, so stamps of another stamp format never match.
-inline constexpr const char* kRecipeVersion = "tessary-assets 1";
+inline constexpr const char* kRecipeVersion = "tessary-assets 2";
 
 }  // namespace assets
