@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cmath>
 #include <cstring>
@@ -229,6 +231,46 @@ TEST(CaptureFailures, UnwritableTargetsAreRefusedBeforeAnythingRuns) {
         EXPECT_NE(run.err.find("cannot capture to '" + target + "'"), std::string::npos) << run.err;
     }
     EXPECT_EQ(entries(dir.path()), 0u);
+}
+
+// A link is written through (the film replaces the file it leads to); a named pipe or a device is refused
+// before anything runs and stays as it was (as root, '--capture /dev/null' would otherwise have replaced the
+// system's /dev/null: here a node like it in the scratch folder, where a mistake costs nothing).
+TEST(CaptureTargets, ALinkIsWrittenThroughAndSpecialFilesAreRefused) {
+    {
+        testing_support::ScratchDirectory dir;
+        dir.writeText("films/real.mp4", "an older film");
+        fs::create_symlink("films/real.mp4", dir.file("film.mp4"));
+        const auto run = capture(dir.file("film.mp4"), {"--quiet", "--frames", "3"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(fs::is_symlink(dir.file("film.mp4")));
+        EXPECT_GT(fs::file_size(dir.file("films/real.mp4")), 1000u) << "the film replaced the link's target";
+        EXPECT_EQ(entries(dir.file("films")), 1u) << "no temporary file";
+    }
+    const struct {
+        const char* name;
+        int (*make)(const char* path);
+        const char* says;
+    } specials[] = {
+        {"named pipe", [](const char* p) { return mkfifo(p, 0600); }, "a named pipe (FIFO), not a regular file"},
+        {"device", [](const char* p) { return mknod(p, S_IFCHR | 0666, makedev(1, 3)); },
+         "a character device, not a regular file"},
+    };
+    for (const auto& special : specials) {
+        SCOPED_TRACE(special.name);
+        testing_support::ScratchDirectory dir;
+        const std::string node = dir.file("film.mp4");
+        if (special.make(node.c_str()) != 0) continue;  // device nodes only as root
+        const auto run = capture(node);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("cannot capture to '" + node + "': it is " + special.says), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("refused"), std::string::npos) << run.err;
+        struct stat st {};
+        ASSERT_EQ(lstat(node.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << "left as it was";
+        EXPECT_EQ(entries(dir.path()), 1u);
+    }
 }
 
 // A full disk, as a file-size limit: ffmpeg is stopped when the film outgrows it.
