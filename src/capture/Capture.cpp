@@ -37,7 +37,7 @@ public:
 
     void framePresented(std::uint64_t index) override {
         const double start = clock_.seconds();
-        std::uint8_t* pixels = encoder_.nextFrameBuffer(&Interruption::flag());
+        std::uint8_t* pixels = encoder_.nextFrameBuffer();
         const double got = clock_.seconds();
         times_.waitingForEncoder += got - start;
         if (!pixels) return;
@@ -111,6 +111,7 @@ bool startEncoder(Encoder& encoder, const CaptureSettings& settings, const std::
     encoderSettings.width = kWidth;
     encoderSettings.height = kHeight;
     encoderSettings.fps = settings.fps;
+    encoderSettings.cancelled = &Interruption::flag();
     return encoder.start(encoderSettings, error);
 }
 
@@ -145,12 +146,14 @@ void playFrames(demo::PlayerSession& session, FrameFeed& feed, const Encoder& en
 int keepFilm(toolkit::AtomicFile& output, Encoder& encoder, const Interruption& interruption, int runCode,
              const std::string& file) {
     std::string error;
+    // A signal while ffmpeg finishes the file ends the wait too (finish() then fails): it is an interruption.
+    const bool finished = !interruption.requested() && encoder.finish(&error);
     if (interruption.requested()) {
         encoder.abort();
-        say("capture interrupted; '" + file + "' was not written");
+        say(std::string("capture interrupted by ") + interruption.signalName() + "; '" + file + "' was not written");
         return interruption.exitCode();
     }
-    if (!encoder.finish(&error)) {
+    if (!finished) {
         say("capture failed, '" + file + "' was not written: " + error);
         return platform::ExitError;
     }

@@ -8,7 +8,7 @@ namespace {
 
 std::atomic<bool> requestedFlag{false};
 volatile sig_atomic_t requestingSignal = 0;
-struct sigaction previousInt, previousTerm, previousPipe;
+struct sigaction previousInt, previousTerm, previousHup, previousPipe;
 
 void onSignal(int number) {
     requestingSignal = number;
@@ -26,6 +26,7 @@ Interruption::Interruption() {
     action.sa_flags = 0;  // no SA_RESTART: a blocking write returns, and the run looks at the flag
     sigaction(SIGINT, &action, &previousInt);
     sigaction(SIGTERM, &action, &previousTerm);
+    sigaction(SIGHUP, &action, &previousHup);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -35,10 +36,24 @@ Interruption::Interruption() {
 Interruption::~Interruption() {
     sigaction(SIGINT, &previousInt, nullptr);
     sigaction(SIGTERM, &previousTerm, nullptr);
+    sigaction(SIGHUP, &previousHup, nullptr);
     sigaction(SIGPIPE, &previousPipe, nullptr);
 }
 
 int Interruption::signal() const { return requestingSignal; }
+
+const char* Interruption::signalName() const {
+    switch (requestingSignal) {
+    case SIGINT:
+        return "SIGINT (Ctrl-C)";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP (the terminal closed)";
+    default:
+        return "no signal";
+    }
+}
 
 const std::atomic<bool>& Interruption::flag() { return requestedFlag; }
 
