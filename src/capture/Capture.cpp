@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capture/Encoder.h"
+#include "capture/FilmCheck.h"
 #include "capture/Interruption.h"
 #include "demo/PlayerSession.h"
 #include "display/Display.h"
@@ -160,6 +161,11 @@ int keepFilm(toolkit::AtomicFile& output, Encoder& encoder, const Interruption& 
     if (runCode != platform::ExitNormal) {
         say("the run ended with an error (see above); '" + file + "' was not written");
         return runCode;
+    }
+    if (!checkFilm(output.temporaryPath(), encoder.framesSent(), &error)) {
+        say("capture failed, '" + file + "' was not written: ffmpeg reported success, but its file is not the film: " +
+            error);
+        return platform::ExitError;
     }
     toolkit::FileError failure;
     if (!output.commit(&failure)) {

@@ -441,4 +441,41 @@ exec sleep 600
     EXPECT_EQ(entries(dir.path()), 2u) << "film.mp4 and other.mp4";
 }
 
+// An encoder that reads everything and exits 0 without writing the film (a wrapper that forgot it, a broken
+// build): the capture must fail, not keep what it left under the target's name.
+TEST(CaptureFailures, AnEncoderThatSucceedsWithoutTheFilmLeavesNoFile) {
+    testing_support::ScratchDirectory films;
+    // A real film of 3 frames: a well-formed MP4, but not of the frames the capture sent.
+    const auto made = runProgram({"/usr/bin/ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=30",
+                                  "-frames:v", "3", "-c:v", "libx264", films.file("three.mp4")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    // The film is ffmpeg's last argument; both inputs are read to their end first.
+    const std::string readAll = "#!/bin/sh\nfor a; do out=$a; done\ncat <&3 >/dev/null &\ncat >/dev/null\nwait\n";
+    const struct {
+        const char* name;
+        std::string then;
+        const char* says;
+    } cases[] = {
+        {"writes nothing", "exit 0\n", "it is empty"},
+        {"writes a message", "echo 'done' > \"$out\"\n", "it is not an MP4 file"},
+        {"writes another film", "cp '" + films.file("three.mp4") + "' \"$out\"\n",
+         "it holds 3 frames, not the 8 that were sent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScratchDirectory tools, dir;
+        fs::permissions(tools.writeText("ffmpeg", readAll + c.then), fs::perms::owner_all);
+        RunOptions options;
+        const char* path = std::getenv("PATH");
+        options.environment = {"PATH=" + tools.path().string() + ":" + (path ? path : "/usr/bin:/bin")};
+        options.timeoutSeconds = 120;
+        const auto run = capture(dir.file("film.mp4"), {"--quiet", "--frames", "5"}, options);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        const std::string says = std::string("'") + dir.file("film.mp4") +
+                                 "' was not written: ffmpeg reported success, but its file is not the film: " + c.says;
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+        EXPECT_EQ(entries(dir.path()), 0u);
+    }
+}
+
 }  // namespace
