@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,71 @@ TEST(PaintTool, BadInputIsRefusedAndNothingIsWritten) {
     const ProgramRun help = runProgram({builtProgram("tessary-paint"), "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: tessary-paint"), std::string::npos);
+}
+
+// Everything in a folder, name -> bytes (links as what they lead to), to see that a refused run changed nothing.
+std::map<std::string, std::vector<std::uint8_t>> folderContents(const std::string& dir) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (!entry.is_directory()) files[entry.path().string()] = readBytes(entry.path().string());
+    return files;
+}
+
+// An output that is one of the inputs, however it is named, would be replaced by what is made from it: the run
+// is refused as a bad command line, naming both, and nothing is written.
+TEST(PaintTool, AnOutputThatIsAnInputIsRefusedAndNothingIsWritten) {
+    ScratchDirectory dir;
+    const std::string photo = writePhoto(dir, "photo.png");
+    // A copy of the fixture's Data, so that the brush and the paper can be named as outputs.
+    for (const char* texture : {"Data/brushA1.tga", "Data/canvas.jpg"})
+        dir.write(texture, readBytes(paint_test::fixtureDir() + "/" + texture));
+    std::filesystem::create_symlink(photo, dir.file("link.stroke"));
+    std::filesystem::create_hard_link(photo, dir.file("hard.stroke"));
+    // A sequence's picture named as its own output would be (a PNG named .stroke), and a photo named as the
+    // preview of the first picture would be.
+    std::filesystem::create_directory(dir.file("seq"));
+    std::filesystem::create_directory(dir.file("look"));
+    const std::string named = writePhoto(dir, "seq/k1.stroke");
+    const std::string previewNamed = writePhoto(dir, "look/kir01.png");
+    const auto paint = [&](std::vector<std::string> args) {
+        std::vector<std::string> argv{builtProgram("tessary-paint"), "--data", dir.path().string(),
+                                      "--max-strokes", "10,30,60", "--threads", "2"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> argv;
+        std::string output;
+        std::string input;
+    } cases[] = {
+        {"the same name", paint({photo, "-o", photo}), photo, photo},
+        {"another spelling", paint({photo, "-o", dir.path().string() + "/./photo.png"}),
+         dir.path().string() + "/./photo.png", photo},
+        {"a symbolic link", paint({photo, "-o", dir.file("link.stroke")}), dir.file("link.stroke"), photo},
+        {"a hard link", paint({photo, "-o", dir.file("hard.stroke")}), dir.file("hard.stroke"), photo},
+        {"the paper", paint({photo, "-o", dir.file("Data/canvas.jpg")}), dir.file("Data/canvas.jpg"),
+         dir.file("Data/canvas.jpg")},
+        {"a sequence's picture", paint({"--sequence", "k%i", named, "-o", dir.file("seq")}),
+         dir.file("seq/k1.stroke"), named},
+        {"a preview", paint({"--sequence", "kir%02i", "--preview", dir.file("look"), previewNamed, "-o",
+                             dir.file("out")}),
+         dir.file("look/kir01.png"), previewNamed},
+        {"the preview tool's input",
+         {builtProgram("tessary-preview"), "--data", dir.path().string(), dir.file("seq/k1.stroke"), "-o",
+          dir.file("seq/k1.stroke")},
+         dir.file("seq/k1.stroke"), dir.file("seq/k1.stroke")},
+    };
+    const auto before = folderContents(dir.path().string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = runProgram(c.argv);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find("the output '" + c.output + "' is the input '" + c.input + "' (the same file)"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(folderContents(dir.path().string()), before) << "nothing written";
+    }
 }
 
 TEST(PreviewTool, BadInputIsRefusedAndNothingIsWritten) {
