@@ -124,9 +124,21 @@ TEST(PaintTool, BadInputIsRefusedAndNothingIsWritten) {
     const std::string text = dir.writeText("text.png", "no picture here");
     const std::string zero = dir.write("zero.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I',
                                                     'H', 'D', 'R', 0, 0, 0, 0, 0, 0, 0, 0, 8, 2, 0, 0, 0, 0, 0, 0, 0});
+    const std::string huge = dir.write("huge.png", paint_test::pngClaiming(14000, 14000));
+    const std::string tga = dir.write("small.tga", paint_test::tgaClaiming(100, 100));
+    std::string error;
+    ASSERT_TRUE(toolkit::writePng(dir.file("black.png"), paint::toRgbBytes(paint::Image(40, 30, 0.0f)), &error));
     std::filesystem::create_directory(dir.file("out"));
     const std::string out = dir.file("out/x.stroke");
     expectRefusals({
+        {"too many pixels", paintCommand({huge, "-o", out}), 1, "huge.png: 14000 x 14000 pixels (196 megapixels)"},
+        {"a TGA", paintCommand({tga, "-o", out}), 1, "small.tga: not a picture this program reads"},
+        // The bare canvas is black: with --target canvas a black picture needs no stroke, and an empty stroke
+        // file is no success.
+        {"nothing to paint", paintCommand({"--target", "canvas", dir.file("black.png"), "-o", out}), 1,
+         "black.png: nothing to paint"},
+        {"no strokes allowed", paintCommand({"--max-strokes", "0,0,0", photo, "-o", out}), 2,
+         "--max-strokes 0,0,0 leaves nothing to paint"},
         {"missing picture", paintCommand({dir.file("none.png"), "-o", out}), 1, "none.png: cannot open"},
         {"not a picture", paintCommand({text, "-o", out}), 1, "text.png: not a picture"},
         {"no pixels", paintCommand({zero, "-o", out}), 1, "zero.png: not a picture"},

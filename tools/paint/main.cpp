@@ -28,11 +28,12 @@ const char* const kUsage =
     "usage: tessary-paint [options] IMAGE -o OUT.stroke\n"
     "       tessary-paint [options] --sequence FORMAT IMAGE... -o FOLDER\n"
     "\n"
-    "Paints each picture (PNG or JPEG) as a stroke file of levels 3, 2 and 1 for the player. The photo is\n"
-    "centre-cropped to 4:3 and resampled to the 512 x 256 canvas (the canvas is shown stretched over a 4:3\n"
-    "screen, so the photo appears undistorted). Strokes are chosen on a simulation of the player's own canvas:\n"
-    "its stamp geometry, brush texture, stroke alpha and blending, in its frame order; the brush colour's\n"
-    "random jitter cannot be known and is left out.\n"
+    "Paints each picture (PNG or JPEG, at most 64 megapixels) as a stroke file of levels 3, 2 and 1 for the\n"
+    "player. The photo is centre-cropped to 4:3 and resampled to the 512 x 256 canvas (the canvas is shown\n"
+    "stretched over a 4:3 screen, so the photo appears undistorted). Strokes are chosen on a simulation of the\n"
+    "player's own canvas: its stamp geometry, brush texture, stroke alpha and blending, in its frame order; the\n"
+    "brush colour's random jitter cannot be known and is left out. A picture that needs no stroke at all on\n"
+    "the empty canvas (one the bare canvas already shows) is refused rather than written as an empty file.\n"
     "\n"
     "With --sequence, picture i (from 1) becomes FOLDER/FORMAT(i).stroke, and each picture is painted over the\n"
     "previous one's canvas, only where it differs. FORMAT is a printf pattern with exactly one integer\n"
@@ -70,6 +71,8 @@ const char* const kUsage =
     "textures that cannot be loaded, or an output that cannot be written (files are written whole or not at\n"
     "all; those of earlier pictures stay); 2 a bad command line, or an output (a stroke file or a preview)\n"
     "that is one of the inputs (a picture, the brush or the paper), however named: nothing is written.\n";
+
+static_assert(paint::kMaxPicturePixels == 64'000'000, "the usage above names the limit");
 
 struct Options {
     std::vector<std::string> images;
@@ -145,6 +148,7 @@ int parseArguments(int argc, char** argv, Options* o) {
     if (o->images.empty()) args.fail("no picture given");
     if (o->output.empty()) args.fail("no output given (-o)");
     if (!o->sequence && o->images.size() > 1) args.fail("several pictures need --sequence FORMAT");
+    if (o->painter.maxStrokes == std::array<int, 3>{0, 0, 0}) args.fail("--max-strokes 0,0,0 leaves nothing to paint");
     return args.stopped() ? args.exitCode() : -1;
 }
 
@@ -263,13 +267,18 @@ int main(int argc, char** argv) {
         paint::PaintedPicture painted =
             painter.paintPicture(paint::fitToCanvas(photo), previous ? &*previous : nullptr);
         const double seconds = pictureClock.seconds();
+        const std::array<int, 3> counts = paint::strokeCounts(painted.strokes);
+        // Over an earlier picture no stroke means no change; on the empty canvas, a file that paints nothing.
+        if (!previous && counts == std::array<int, 3>{0, 0, 0})
+            return failure(o.images[i] + ": nothing to paint: no stroke brings the empty canvas closer to it (with "
+                           "--target canvas, an all-black picture is what the bare canvas already shows); " +
+                           path + " was not written");
         const strokes::WriteResult written =
             strokes::writeStrokeFile(path, painted.strokes[0], painted.strokes[1], painted.strokes[2]);
         if (!written.ok) return failure(path + ": " + written.error);
         if (o.previewDir && !writePreview(painter, painted, previewPaths(*o.previewDir, path), &error))
             return failure(error);
 
-        const std::array<int, 3> counts = paint::strokeCounts(painted.strokes);
         std::printf("%s: strokes %d %d %d (levels 3 2 1), %zu bytes, %d frames, PSNR canvas %.2f dB, screen %.2f dB, "
                     "%.2f s\n",
                     name.c_str(), counts[0], counts[1], counts[2], painted.bytes(), painted.frames(),
