@@ -14,7 +14,6 @@
 #include <cstring>
 #include <thread>
 
-
 extern char** environ;
 
 namespace capture {
@@ -24,6 +23,9 @@ namespace {
 constexpr int kSoundFd = 3;                      // ffmpeg reads the sound from this descriptor
 constexpr int kSoundPipeBytes = 1 << 20;         // seconds of sound: ffmpeg never starves for it
 constexpr std::size_t kMessageTailBytes = 4096;  // what we keep of ffmpeg's messages
+// An encoder that stopped reading before the end and has not exited this long after the end is stuck (one that
+// fails says why and exits within milliseconds).
+constexpr double kStuckSeconds = 5.0;
 
 void closeFd(int& fd) {
     if (fd >= 0) close(fd);
@@ -331,6 +333,7 @@ void Encoder::killGroup() {
 
 void Encoder::awaitExit() {
     constexpr auto kPoll = std::chrono::milliseconds(50);
+    const double giveUpAt = clock_.seconds() + kStuckSeconds;
     for (;;) {
         siginfo_t info{};
         // WNOWAIT: ended, but not reaped, so that endRun() can still reach its group.
@@ -339,8 +342,13 @@ void Encoder::awaitExit() {
             return;
         }
         if (info.si_pid == child_) return;
-        // Cancelled while the encoder finishes its file: the file is not wanted any more.
-        if (cancelled()) killGroup();
+        // Cancelled while the encoder finishes its file: the file is not wanted any more. Stopped reading
+        // before the end and still there long after: it is stuck. (One that failed is usually on its way out,
+        // saying why: it gets the time to say it.)
+        if (cancelled() || (failed_ && clock_.seconds() > giveUpAt)) {
+            killGroup();
+            endedByUs_ = true;
+        }
         std::this_thread::sleep_for(kPoll);
     }
 }
@@ -363,13 +371,15 @@ bool Encoder::finish(std::string* error) {
         return false;
     }
     closeInputs();
-    // It stopped reading early (or we gave up on it): there is nothing to wait for.
-    if (failed_) killGroup();
+    endedByUs_ = false;
     awaitExit();
     const int status = endRun();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !failed_) return true;
     std::string why;
-    if (WIFSIGNALED(status))
+    if (endedByUs_)
+        why = cancelled() ? "the capture was interrupted while ffmpeg finished the file"
+                          : "ffmpeg stopped reading before the end and did not exit; it was ended";
+    else if (WIFSIGNALED(status))
         why = std::string("ffmpeg was stopped by signal ") + std::to_string(WTERMSIG(status)) + " (" +
               strsignal(WTERMSIG(status)) + ")";
     else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)

@@ -125,6 +125,7 @@ private:
     bool closing_ = false;
     std::atomic<bool> failed_{false};
     const std::atomic<bool>* cancelled_ = nullptr;
+    bool endedByUs_ = false;        // finish() had to kill it
     std::uint64_t framesSent_ = 0;  // guarded by mutex_
     std::string messageTail_;  // guarded by mutex_
 

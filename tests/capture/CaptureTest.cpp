@@ -212,17 +212,27 @@ TEST(CaptureFailures, SayWhyAndLeaveNothingBehind) {
     const std::string fake = tools.writeText(
         "ffmpeg", "#!/bin/sh\nhead -c 20000000 >/dev/null\necho 'simulated encoder failure' >&2\nexit 1\n");
     fs::permissions(fake, fs::perms::owner_all);
+    // One that stops reading after a few frames but does not exit (its inputs closed, its messages still open):
+    // waiting for it to end, or for its messages to end, would be waiting for good.
+    testing_support::ScratchDirectory stuckTools;
+    fs::permissions(stuckTools.writeText("ffmpeg", "#!/bin/sh\nhead -c 20000000 >/dev/null\nexec 0<&- 3<&-\n"
+                                                   "exec sleep 600\n"),
+                    fs::perms::owner_all);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     const Failure cases[] = {
         {"no ffmpeg", {}, {"PATH=" + tools.file("empty")}, "ffmpeg is not on PATH", 1},
         {"encoder dies", {}, {"PATH=" + tools.path().string() + ":" + path}, "simulated encoder failure", 1},
+        {"encoder stops reading and stays", {"--frames", "100"}, {"PATH=" + stuckTools.path().string() + ":" + path},
+         "ffmpeg stopped reading before the end and did not exit; it was ended", 1},
     };
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.name);
         testing_support::ScratchDirectory dir;
         RunOptions options;
         options.environment = c.environment;
+        options.timeoutSeconds = 120;
         const auto run = capture(dir.file("film.mp4"), c.more, options);
+        EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(entries(dir.path()), 0u);
