@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <utility>
+
 namespace capture {
 
 namespace {
@@ -11,7 +13,7 @@ volatile sig_atomic_t requestingSignal = 0;
 struct sigaction previousInt, previousTerm, previousHup, previousPipe;
 
 void onSignal(int number) {
-    requestingSignal = number;
+    if (requestingSignal == 0) requestingSignal = number;  // the first request is the reason
     requestedFlag.store(true);
 }
 
@@ -24,9 +26,13 @@ Interruption::Interruption() {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocking write returns, and the run looks at the flag
-    sigaction(SIGINT, &action, &previousInt);
-    sigaction(SIGTERM, &action, &previousTerm);
-    sigaction(SIGHUP, &action, &previousHup);
+    // A signal ignored by whoever started us stays ignored: 'nohup' (SIGHUP) and a shell's background job
+    // (SIGINT) mean the run is to go on whatever happens to the terminal.
+    for (const auto& [number, previous] : {std::pair{SIGINT, &previousInt}, std::pair{SIGTERM, &previousTerm},
+                                           std::pair{SIGHUP, &previousHup}}) {
+        sigaction(number, nullptr, previous);
+        if (previous->sa_handler != SIG_IGN) sigaction(number, &action, nullptr);
+    }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);

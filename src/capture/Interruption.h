@@ -3,7 +3,8 @@
 // SIGTERM and SIGHUP only raise a flag that the run checks between frames (and that blocking waits check too),
 // so that a capture can end its encoder and remove its temporary file, and a run can say it did not finish.
 // SIGPIPE is ignored so that a child that stopped reading gives a write error instead of ending us. The
-// previous handlers come back when it goes. One at a time. Make it before SDL starts: SDL then leaves these
+// previous handlers come back when it goes. One at a time. A signal that was ignored when it was made stays
+// ignored (nohup, a shell's background job). Make it before SDL starts: SDL then leaves these
 // signals alone (it would otherwise turn SIGINT and SIGTERM into an ordinary quit).
 
 #include <atomic>

@@ -99,6 +99,27 @@ TEST(PlayerRun, ASignalEndsAVirtualClockRunWithItsCodeAndNoSummary) {
     }
 }
 
+// Started under nohup (SIGHUP ignored), a run goes on when its terminal closes, to its end.
+TEST(PlayerRun, ASignalIgnoredByWhoStartedItStaysIgnored) {
+    testing_support::RunOptions options;
+    bool sent = false, ignored = false;
+    // Once the player has its handlers (it has SIGINT's): SIGHUP must still be ignored, and is sent.
+    options.whileRunning = [&](pid_t child, double seconds) {
+        if (!sent && (testing_support::catchesSignal(child, SIGINT) || seconds > 20)) {
+            ignored = testing_support::ignoresSignal(child, SIGHUP);
+            kill(child, SIGHUP);
+            sent = true;
+        }
+    };
+    const auto run = runProgram({"/usr/bin/nohup", builtProgram("tessary"), "--window", "--data", kFixtures, "--fps",
+                                 "1000", "--frames", "300"},
+                                options);
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(ignored);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("total frames 303"), std::string::npos) << run.out;
+}
+
 TEST(PlayerRun, HelpAndVersion) {
     const auto help = runProgram({builtProgram("tessary"), "--help"});
     EXPECT_EQ(help.exitCode, 0);

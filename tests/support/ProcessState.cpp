@@ -17,14 +17,18 @@ std::string statusField(pid_t pid, const std::string& field) {
     return {};
 }
 
+// Whether `signal` is in the signal mask `field` of /proc/PID/status.
+bool inSignalMask(pid_t pid, const std::string& field, int signal) {
+    const std::string mask = statusField(pid, field);
+    if (mask.empty()) return false;
+    return (std::strtoull(mask.c_str(), nullptr, 16) >> (signal - 1)) & 1u;
+}
+
 }  // namespace
 
-bool catchesSignal(pid_t pid, int signal) {
-    const std::string caught = statusField(pid, "SigCgt");
-    if (caught.empty()) return false;
-    const unsigned long long mask = std::strtoull(caught.c_str(), nullptr, 16);
-    return (mask >> (signal - 1)) & 1u;
-}
+bool catchesSignal(pid_t pid, int signal) { return inSignalMask(pid, "SigCgt", signal); }
+
+bool ignoresSignal(pid_t pid, int signal) { return inSignalMask(pid, "SigIgn", signal); }
 
 bool processGone(pid_t pid) {
     const std::string state = statusField(pid, "State");

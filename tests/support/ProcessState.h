@@ -8,6 +8,8 @@ namespace testing_support {
 
 // True once `pid` has a handler of its own for `signal` (its SigCgt in /proc/PID/status).
 bool catchesSignal(pid_t pid, int signal);
+// True when `pid` ignores `signal` (its SigIgn).
+bool ignoresSignal(pid_t pid, int signal);
 // True when `pid` has ended: no such process, or one that only waits to be reaped (a zombie).
 bool processGone(pid_t pid);
 // Waits until `pid` has ended, up to `seconds`. False when it is still running then.
