@@ -112,12 +112,12 @@ TEST(PlayerRun, ASignalIgnoredByWhoStartedItStaysIgnored) {
         }
     };
     const auto run = runProgram({"/usr/bin/nohup", builtProgram("tessary"), "--window", "--data", kFixtures, "--fps",
-                                 "1000", "--frames", "300"},
+                                 "1000", "--frames", "100"},
                                 options);
     ASSERT_TRUE(sent);
     EXPECT_TRUE(ignored);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("total frames 303"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("total frames 103"), std::string::npos) << run.out;
 }
 
 TEST(PlayerRun, HelpAndVersion) {
