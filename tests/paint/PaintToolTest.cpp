@@ -39,8 +39,10 @@ std::string writePhoto(const ScratchDirectory& dir, const std::string& name, boo
     return dir.file(name);
 }
 
-std::vector<std::string> paintCommand(std::vector<std::string> args) {
-    std::vector<std::string> argv{builtProgram("tessary-paint"), "--data", paint_test::fixtureDir(),
+// tessary-paint with small budgets, on the fixture production's Data unless another is given.
+std::vector<std::string> paintCommand(std::vector<std::string> args,
+                                      const std::string& data = paint_test::fixtureDir()) {
+    std::vector<std::string> argv{builtProgram("tessary-paint"), "--data", data,
                                   "--max-strokes", "10,30,60", "--threads", "2"};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
@@ -188,10 +190,7 @@ TEST(PaintTool, AnOutputThatIsAnInputIsRefusedAndNothingIsWritten) {
     const std::string named = writePhoto(dir, "seq/k1.stroke");
     const std::string previewNamed = writePhoto(dir, "look/kir01.png");
     const auto paint = [&](std::vector<std::string> args) {
-        std::vector<std::string> argv{builtProgram("tessary-paint"), "--data", dir.path().string(),
-                                      "--max-strokes", "10,30,60", "--threads", "2"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return argv;
+        return paintCommand(std::move(args), dir.path().string());
     };
     const struct {
         const char* what;
