@@ -19,7 +19,7 @@ public:
     Interruption& operator=(const Interruption&) = delete;
 
     bool requested() const { return flag().load(); }
-    // The signal that asked (SIGINT, SIGTERM or SIGHUP), 0 when none did.
+    // The first signal that asked (SIGINT, SIGTERM or SIGHUP), 0 when none did.
     int signal() const;
     // The exit code a shell expects after that signal: 128 + its number (129 SIGHUP, 130 SIGINT (Ctrl-C),
     // 143 SIGTERM).
