@@ -111,8 +111,16 @@ std::string usageText() {
            "  --version        the version\n"
            "\n"
            "Escape or closing the window ends the run; Ctrl-C ends a capture without a file.\n"
-           "Exit codes: 0 normal end, 1 an error ended the run, 2 bad command line, 255 no sound system,\n"
-           "130 a capture interrupted by Ctrl-C.\n";
+           "\n"
+           "Exit codes:\n"
+           "  0    normal end (the demo's end, --frames N reached, Escape, a capture written)\n"
+           "  1    an error ended the run (a missing asset, no window or display, a failed capture)\n"
+           "  2    bad command line\n"
+           "  129  ended by SIGHUP (the terminal closed)\n"
+           "  130  ended by SIGINT (Ctrl-C)\n"
+           "  143  ended by SIGTERM\n"
+           "  255  no sound system\n"
+           "A run ended by a signal prints no summary; a capture leaves no file.\n";
 }
 
 }  // namespace app

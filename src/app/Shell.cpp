@@ -13,6 +13,7 @@
 #include "app/AppIcon.h"
 #include "app/WindowEvents.h"
 #include "capture/Capture.h"
+#include "capture/Interruption.h"
 #include "demo/PlayerSession.h"
 #include "display/RendererChoice.h"
 #include "platform/MessageBoxReporter.h"
@@ -123,6 +124,10 @@ int runCaptureRun(const Options& options) {
 
 int runPlayer(const Options& options) {
     if (!options.captureFile.empty()) return runCaptureRun(options);
+    // Made before SDL starts, which then leaves these signals to us: a run ended by Ctrl-C, SIGTERM or SIGHUP
+    // is not a run that reached its end (it exits with 128 + the signal's number and prints no summary).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const capture::Interruption interruption;
     // A video driver asked for by name is the caller's choice (the offscreen one included); without one and
     // without a display only a virtual-clock run makes sense, and it goes offscreen.
     if (!displayPresent() && !videoDriverChosen()) {
@@ -171,13 +176,18 @@ int runPlayer(const Options& options) {
     Pacer pacer;
     const bool pace = !options.fpsGiven && !window->vsyncHonoured();
     long long frames = 0;
-    while (!session.ended()) {
+    while (!session.ended() && !interruption.requested()) {
         if (handleEvent(window->sdl())) continue;
         session.frame();
         if (options.frames > 0 && ++frames >= options.frames) break;
         if (pace) pacer.wait();
     }
     const int exitCode = session.stop();
+    if (interruption.requested()) {
+        std::fprintf(stderr, "tessary: interrupted by %s after %llu frames\n", interruption.signalName(),
+                     static_cast<unsigned long long>(session.presentedFrames()));
+        return interruption.exitCode();
+    }
     if (options.fpsGiven && !options.quiet)
         demo::printSceneSummary(stdout, session.scenes(), session.presentedFrames());
     return exitCode;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capture/Encoder.h"
+#include "capture/FilmCheck.h"
 #include "capture/Interruption.h"
 #include "demo/PlayerSession.h"
 #include "display/Display.h"
@@ -37,7 +38,7 @@ public:
 
     void framePresented(std::uint64_t index) override {
         const double start = clock_.seconds();
-        std::uint8_t* pixels = encoder_.nextFrameBuffer(&Interruption::flag());
+        std::uint8_t* pixels = encoder_.nextFrameBuffer();
         const double got = clock_.seconds();
         times_.waitingForEncoder += got - start;
         if (!pixels) return;
@@ -111,6 +112,7 @@ bool startEncoder(Encoder& encoder, const CaptureSettings& settings, const std::
     encoderSettings.width = kWidth;
     encoderSettings.height = kHeight;
     encoderSettings.fps = settings.fps;
+    encoderSettings.cancelled = &Interruption::flag();
     return encoder.start(encoderSettings, error);
 }
 
@@ -145,18 +147,25 @@ void playFrames(demo::PlayerSession& session, FrameFeed& feed, const Encoder& en
 int keepFilm(toolkit::AtomicFile& output, Encoder& encoder, const Interruption& interruption, int runCode,
              const std::string& file) {
     std::string error;
+    // A signal while ffmpeg finishes the file ends the wait too (finish() then fails): it is an interruption.
+    const bool finished = !interruption.requested() && encoder.finish(&error);
     if (interruption.requested()) {
         encoder.abort();
-        say("capture interrupted; '" + file + "' was not written");
+        say(std::string("capture interrupted by ") + interruption.signalName() + "; '" + file + "' was not written");
         return interruption.exitCode();
     }
-    if (!encoder.finish(&error)) {
+    if (!finished) {
         say("capture failed, '" + file + "' was not written: " + error);
         return platform::ExitError;
     }
     if (runCode != platform::ExitNormal) {
         say("the run ended with an error (see above); '" + file + "' was not written");
         return runCode;
+    }
+    if (!checkFilm(output.temporaryPath(), encoder.framesSent(), &error)) {
+        say("capture failed, '" + file + "' was not written: ffmpeg reported success, but its file is not the film: " +
+            error);
+        return platform::ExitError;
     }
     toolkit::FileError failure;
     if (!output.commit(&failure)) {

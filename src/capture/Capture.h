@@ -15,9 +15,12 @@
 //
 // How it fails (exit codes): 1 with a message when ffmpeg is not on PATH, the target cannot be written, the
 // window or device cannot be made, the encoder stops early (its last messages are shown; a full disk ends up
-// here) or an error ended the run (a missing picture); 128 + the signal's number after Ctrl-C (130) or a
-// termination request; 255 when the sound system cannot be made. No target and no temporary file are left
-// behind on any of these.
+// here), it wrote no film holding every frame (capture/FilmCheck.h) or an error ended the run (a missing
+// picture); 128 + the signal's number after Ctrl-C (130), a termination request (SIGTERM, 143) or the
+// terminal closing (SIGHUP, 129); 255 when the sound system cannot be made. No target and no temporary file are
+// left behind on any of these, and no encoder goes on running. Killed outright (SIGKILL), the capture takes
+// its encoder with it; the temporary file it leaves is removed by a later capture to the same target
+// (toolkit/AtomicFile.h).
 
 #include <cstdint>
 #include <string>

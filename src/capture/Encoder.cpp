@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-
-#include "toolkit/WriteAll.h"
+#include <thread>
 
 extern char** environ;
 
@@ -24,6 +23,9 @@ namespace {
 constexpr int kSoundFd = 3;                      // ffmpeg reads the sound from this descriptor
 constexpr int kSoundPipeBytes = 1 << 20;         // seconds of sound: ffmpeg never starves for it
 constexpr std::size_t kMessageTailBytes = 4096;  // what we keep of ffmpeg's messages
+// An encoder that stopped reading before the end and has not exited this long after the end is stuck (one that
+// fails says why and exits within milliseconds).
+constexpr double kStuckSeconds = 5.0;
 
 void closeFd(int& fd) {
     if (fd >= 0) close(fd);
@@ -83,34 +85,93 @@ std::vector<std::string> ffmpegArguments(const std::string& program, const Encod
         "-f", "mp4", s.outputPath};
 }
 
-// Starts `program` with the child's ends of `pipes` as its descriptors 0, 3, 1 and 2. posix_spawn's result:
-// 0 when it started.
+// The signals our caller handles or ignores during a capture, which the encoder must have as they were born.
+constexpr int kResetSignals[] = {SIGPIPE, SIGINT, SIGTERM, SIGHUP};
+
+// The child between fork and exec: only calls that are safe after a fork in a program with threads. On any
+// failure the errno goes back through `report` and the child ends.
+[[noreturn]] void becomeEncoder(const char* program, char* const* argv, const Pipes& pipes, int report,
+                                pid_t parent) {
+    // Its own process group: a Ctrl-C on the terminal is ours to handle, and abort() can end the whole group
+    // (a wrapper script's children too).
+    setpgid(0, 0);
+    // Killed with the player, even when the player itself is killed outright and cannot end it. (Linux sends
+    // this when the thread that started the child ends: the encoder is started by the capture's own thread.)
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);  // the player died before the line above
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    for (const int signal : kResetSignals) sigaction(signal, &defaults, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Out of the way first: a pipe's end may itself have one of the numbers it is about to be given.
+    const int video = fcntl(pipes.video[0], F_DUPFD_CLOEXEC, 10);
+    const int sound = fcntl(pipes.sound[0], F_DUPFD_CLOEXEC, 10);
+    const int messages = fcntl(pipes.messages[1], F_DUPFD_CLOEXEC, 10);
+    if (video >= 0 && sound >= 0 && messages >= 0 && dup2(video, 0) == 0 && dup2(sound, kSoundFd) == kSoundFd &&
+        dup2(messages, 1) == 1 && dup2(messages, 2) == 2)
+        execve(program, argv, environ);
+    const int why = errno;
+    [[maybe_unused]] const ssize_t told = write(report, &why, sizeof why);
+    _exit(127);
+}
+
+// Starts `program` with the child ends of `pipes` as its descriptors 0, 3, 1 and 2. 0 when it started, else
+// the errno that stopped it.
 int spawnChild(const std::string& program, const std::vector<std::string>& args, const Pipes& pipes, pid_t* pid) {
+    // Everything the child needs is made before the fork: it must not allocate.
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipes.video[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, pipes.sound[0], kSoundFd);
-    posix_spawn_file_actions_adddup2(&actions, pipes.messages[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipes.messages[1], 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Its own process group: a Ctrl-C on the terminal is ours to handle. SIGPIPE back to its default, in case
-    // our caller ignores it.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
-    const int spawned = posix_spawn(pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return spawned;
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return errno;
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) becomeEncoder(program.c_str(), argv.data(), pipes, report[1], parent);
+    const int forkError = errno;
+    close(report[1]);
+    if (child < 0) {
+        close(report[0]);
+        return forkError;
+    }
+    setpgid(child, child);  // here too: abort() may come before the child has done it
+    // Closed by a successful exec; an errno when the child could not get there.
+    int why = 0;
+    ssize_t n;
+    while ((n = read(report[0], &why, sizeof why)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof why)) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return why != 0 ? why : ECHILD;
+    }
+    *pid = child;
+    return 0;
+}
+
+// Writes all of `bytes` into the non-blocking `fd`, waiting for room in short steps so that it can give up:
+// false when the reader has gone, or when `stop` or `cancelled` turns true meanwhile.
+bool writeUnlessStopped(int fd, const std::uint8_t* bytes, std::size_t size, const std::atomic<bool>& stop,
+                        const std::atomic<bool>* cancelled) {
+    constexpr int kWaitMs = 100;
+    while (size > 0) {
+        if (stop.load() || (cancelled && cancelled->load())) return false;
+        const ssize_t n = write(fd, bytes, size);
+        if (n > 0) {
+            bytes += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd room{fd, POLLOUT, 0};
+            poll(&room, 1, kWaitMs);
+        } else if (!(n < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -155,6 +216,8 @@ bool Encoder::start(const EncoderSettings& s, std::string* error) {
     videoFd_ = pipes.video[1];
     soundFd_ = pipes.sound[1];
     messagesFd_ = pipes.messages[0];
+    // Our ends only: waits for room in the pipes are ours to give up (writeUnlessStopped).
+    for (const int fd : {videoFd_, soundFd_}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     beginRun(s);
     return true;
 }
@@ -168,18 +231,21 @@ void Encoder::beginRun(const EncoderSettings& s) {
     current_ = -1;
     closing_ = false;
     failed_ = false;
+    cancelled_ = s.cancelled;
+    framesSent_ = 0;
     messageTail_.clear();
     times_ = EncoderTimes{};
     writer_ = std::thread(&Encoder::writeFrames, this);
     reader_ = std::thread(&Encoder::readMessages, this);
 }
 
-std::uint8_t* Encoder::nextFrameBuffer(const std::atomic<bool>* cancelled) {
+bool Encoder::cancelled() const { return cancelled_ && cancelled_->load(); }
+
+std::uint8_t* Encoder::nextFrameBuffer() {
     if (child_ < 0) return nullptr;
     const double start = clock_.seconds();
     std::unique_lock<std::mutex> lock(mutex_);
-    while (freeBuffers_.empty() && !failed_ && !(cancelled && cancelled->load()))
-        changed_.wait_for(lock, std::chrono::milliseconds(100));
+    while (freeBuffers_.empty() && !failed_ && !cancelled()) changed_.wait_for(lock, std::chrono::milliseconds(100));
     times_.waitingForBuffers += clock_.seconds() - start;
     if (failed_ || freeBuffers_.empty()) return nullptr;
     current_ = freeBuffers_.front();
@@ -190,8 +256,8 @@ std::uint8_t* Encoder::nextFrameBuffer(const std::atomic<bool>* cancelled) {
 bool Encoder::submit(const float* stereo, std::size_t frames) {
     if (child_ < 0 || current_ < 0 || failed_) return false;
     const double start = clock_.seconds();
-    const bool wrote =
-        toolkit::writeAll(soundFd_, reinterpret_cast<const std::uint8_t*>(stereo), frames * 2 * sizeof(float));
+    const bool wrote = writeUnlessStopped(soundFd_, reinterpret_cast<const std::uint8_t*>(stereo),
+                                          frames * 2 * sizeof(float), failed_, cancelled_);
     times_.writingSound += clock_.seconds() - start;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!wrote) {
@@ -203,6 +269,7 @@ bool Encoder::submit(const float* stereo, std::size_t frames) {
     }
     queued_.push_back(current_);
     current_ = -1;
+    ++framesSent_;
     changed_.notify_all();
     return true;
 }
@@ -217,8 +284,8 @@ void Encoder::writeFrames() {
             buffer = queued_.front();
             queued_.pop_front();
         }
-        const bool wrote =
-            !failed_ && toolkit::writeAll(videoFd_, buffers_[static_cast<std::size_t>(buffer)].data(), frameBytes_);
+        const bool wrote = writeUnlessStopped(videoFd_, buffers_[static_cast<std::size_t>(buffer)].data(),
+                                              frameBytes_, failed_, cancelled_);
         std::lock_guard<std::mutex> lock(mutex_);
         if (!wrote) failed_ = true;
         freeBuffers_.push_back(buffer);
@@ -246,7 +313,7 @@ std::string Encoder::messages() const {
     return tail;
 }
 
-void Encoder::stopThreads() {
+void Encoder::closeInputs() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         closing_ = true;
@@ -255,14 +322,45 @@ void Encoder::stopThreads() {
     if (writer_.joinable()) writer_.join();
     closeFd(videoFd_);
     closeFd(soundFd_);
-    if (reader_.joinable()) reader_.join();  // ends when ffmpeg closes its side
-    closeFd(messagesFd_);
 }
 
-int Encoder::waitForChild() {
+void Encoder::killGroup() {
+    // The child leads its own group, and what a wrapper script started is in it too. Only while the child is
+    // not yet reaped is its id sure to name that group and nothing else.
+    kill(-child_, SIGKILL);
+    kill(child_, SIGKILL);
+}
+
+void Encoder::awaitExit() {
+    constexpr auto kPoll = std::chrono::milliseconds(50);
+    const double giveUpAt = clock_.seconds() + kStuckSeconds;
+    for (;;) {
+        siginfo_t info{};
+        // WNOWAIT: ended, but not reaped, so that endRun() can still reach its group.
+        if (waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (info.si_pid == child_) return;
+        // Cancelled while the encoder finishes its file: the file is not wanted any more. Stopped reading
+        // before the end and still there long after: it is stuck. (One that failed is usually on its way out,
+        // saying why: it gets the time to say it.)
+        if (cancelled() || (failed_ && clock_.seconds() > giveUpAt)) {
+            killGroup();
+            endedByUs_ = true;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+int Encoder::endRun() {
+    // Whatever the child left running would keep its message pipe open (and the reader waiting).
+    killGroup();
     int status = 0;
     while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
     }
+    if (reader_.joinable()) reader_.join();  // ends when the last of the group has closed its side
+    closeFd(messagesFd_);
     child_ = -1;
     return status;
 }
@@ -272,11 +370,16 @@ bool Encoder::finish(std::string* error) {
         *error = "the encoder is not running";
         return false;
     }
-    stopThreads();
-    const int status = waitForChild();
+    closeInputs();
+    endedByUs_ = false;
+    awaitExit();
+    const int status = endRun();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !failed_) return true;
     std::string why;
-    if (WIFSIGNALED(status))
+    if (endedByUs_)
+        why = cancelled() ? "the capture was interrupted while ffmpeg finished the file"
+                          : "ffmpeg stopped reading before the end and did not exit; it was ended";
+    else if (WIFSIGNALED(status))
         why = std::string("ffmpeg was stopped by signal ") + std::to_string(WTERMSIG(status)) + " (" +
               strsignal(WTERMSIG(status)) + ")";
     else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
@@ -291,9 +394,9 @@ bool Encoder::finish(std::string* error) {
 void Encoder::abort() {
     if (child_ < 0) return;
     failed_ = true;
-    kill(child_, SIGKILL);
-    stopThreads();
-    waitForChild();
+    killGroup();
+    closeInputs();
+    endRun();
 }
 
 }  // namespace capture

@@ -11,8 +11,14 @@
 //
 // How it fails: start() says why the child could not be started; after that, a child that stops early (killed,
 // out of disk space, a bad output) makes submit() and finish() return false, with ffmpeg's own last lines in
-// error(). The child runs in its own process group, so a Ctrl-C on the terminal reaches only us; abort() then
-// ends it. Writing to a closed pipe gives an error, not SIGPIPE: the caller ignores that signal.
+// error(). Writing to a closed pipe gives an error, not SIGPIPE: the caller ignores that signal.
+//
+// The child's life is bound to ours: it runs in its own process group, so a Ctrl-C on the terminal reaches
+// only us, and abort() (or the end of finish()) kills that whole group, so a wrapper script that did not
+// `exec` ffmpeg cannot leave ffmpeg behind holding our pipes. It is killed by the system when we die, even by
+// SIGKILL (Linux's parent-death signal; given when the thread that called start() ends, so start it from a
+// thread that outlives the encoder). No wait of ours is endless: every wait for ffmpeg gives up when the
+// `cancelled` flag of the settings turns true (the caller then calls abort()).
 //
 // Threads: the caller's thread and one writer thread for pixels, one reader thread for ffmpeg's messages.
 // Nothing is allocated per frame.
@@ -46,6 +52,8 @@ struct EncoderSettings {
     // capture's CPU time (0.91x real time on 8 cores, against 1.32x with this one) for a larger file and no
     // difference to be seen at this quality.
     std::string preset = "veryfast";
+    // When this turns true (Ctrl-C), waits for the encoder give up; null: never.
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 // Time the caller spent in the encoder's calls, in seconds.
@@ -71,17 +79,19 @@ public:
     // Starts ffmpeg. False (and why in `error`) when it cannot be started.
     bool start(const EncoderSettings& settings, std::string* error);
     // The buffer for the next frame's pixels (BGRA, top row first). Waits while every buffer is on its way;
-    // null when the encoder has failed or `cancelled` turns true while waiting.
-    std::uint8_t* nextFrameBuffer(const std::atomic<bool>* cancelled = nullptr);
+    // null when the encoder has failed or the run is cancelled while waiting.
+    std::uint8_t* nextFrameBuffer();
     // Sends `frames` stereo frames of sound (2 x frames floats), then queues the pixels of the buffer last
-    // handed out. False when ffmpeg has stopped reading.
+    // handed out. False when ffmpeg has stopped reading (or the run was cancelled while waiting for it).
     bool submit(const float* stereo, std::size_t frames);
     // Ends the inputs and waits for ffmpeg to finish the file. False (and why in `error`) when it failed.
     bool finish(std::string* error);
-    // Ends ffmpeg at once (the file it was writing is left for the caller to remove).
+    // Ends ffmpeg, and all it started, at once (the file it was writing is left for the caller to remove).
     void abort();
 
     bool failed() const { return failed_.load(); }
+    // Frames queued by submit() so far: after a successful finish(), the frames the file must hold.
+    std::uint64_t framesSent() const { return framesSent_; }
     const EncoderTimes& times() const { return times_; }
 
 private:
@@ -91,9 +101,14 @@ private:
     void readMessages();
     // ffmpeg's last lines, for error messages.
     std::string messages() const;
-    void stopThreads();
-    int waitForChild();
-    void fail();
+    bool cancelled() const;
+    // Lets the writer send what is queued, then closes our ends of the inputs: ffmpeg sees their end.
+    void closeInputs();
+    void killGroup();
+    // Waits until the child has ended (it is reaped by endRun()); kills it when the run is cancelled.
+    void awaitExit();
+    // Ends what is left of the child's group, reaps the child and stops the reader. The child's wait status.
+    int endRun();
 
     pid_t child_ = -1;
     int videoFd_ = -1;
@@ -109,6 +124,9 @@ private:
     int current_ = -1;
     bool closing_ = false;
     std::atomic<bool> failed_{false};
+    const std::atomic<bool>* cancelled_ = nullptr;
+    bool endedByUs_ = false;        // finish() had to kill it
+    std::uint64_t framesSent_ = 0;  // guarded by mutex_
     std::string messageTail_;  // guarded by mutex_
 
     std::thread writer_;

@@ -2,16 +2,18 @@
 
 #include <signal.h>
 
+#include <utility>
+
 namespace capture {
 
 namespace {
 
 std::atomic<bool> requestedFlag{false};
 volatile sig_atomic_t requestingSignal = 0;
-struct sigaction previousInt, previousTerm, previousPipe;
+struct sigaction previousInt, previousTerm, previousHup, previousPipe;
 
 void onSignal(int number) {
-    requestingSignal = number;
+    if (requestingSignal == 0) requestingSignal = number;  // the first request is the reason
     requestedFlag.store(true);
 }
 
@@ -24,8 +26,13 @@ Interruption::Interruption() {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocking write returns, and the run looks at the flag
-    sigaction(SIGINT, &action, &previousInt);
-    sigaction(SIGTERM, &action, &previousTerm);
+    // A signal ignored by whoever started us stays ignored: 'nohup' (SIGHUP) and a shell's background job
+    // (SIGINT) mean the run is to go on whatever happens to the terminal.
+    for (const auto& [number, previous] : {std::pair{SIGINT, &previousInt}, std::pair{SIGTERM, &previousTerm},
+                                           std::pair{SIGHUP, &previousHup}}) {
+        sigaction(number, nullptr, previous);
+        if (previous->sa_handler != SIG_IGN) sigaction(number, &action, nullptr);
+    }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -35,10 +42,24 @@ Interruption::Interruption() {
 Interruption::~Interruption() {
     sigaction(SIGINT, &previousInt, nullptr);
     sigaction(SIGTERM, &previousTerm, nullptr);
+    sigaction(SIGHUP, &previousHup, nullptr);
     sigaction(SIGPIPE, &previousPipe, nullptr);
 }
 
 int Interruption::signal() const { return requestingSignal; }
+
+const char* Interruption::signalName() const {
+    switch (requestingSignal) {
+    case SIGINT:
+        return "SIGINT (Ctrl-C)";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP (the terminal closed)";
+    default:
+        return "no signal";
+    }
+}
 
 const std::atomic<bool>& Interruption::flag() { return requestedFlag; }
 

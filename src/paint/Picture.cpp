@@ -103,6 +103,17 @@ std::unique_ptr<std::FILE, FileCloser> openPicture(const std::string& path, std:
         *error = path + ": cannot open: " + std::strerror(errno);
         return nullptr;
     }
+    // PNG and JPEG only, by their signatures: stb_image would also take anything that looks like a TGA (which
+    // has none), so any small file could pass for a huge picture.
+    unsigned char signature[8] = {};
+    const std::size_t got = std::fread(signature, 1, sizeof signature, file.get());
+    std::rewind(file.get());
+    const bool png = got == 8 && std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8) == 0;
+    const bool jpeg = got >= 3 && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF;
+    if (!png && !jpeg) {
+        *error = path + ": not a picture this program reads (it is not a PNG or JPEG file)";
+        return nullptr;
+    }
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_file(file.get(), &width, &height, &channels)) {
         const char* reason = stbi_failure_reason();
@@ -115,7 +126,10 @@ std::unique_ptr<std::FILE, FileCloser> openPicture(const std::string& path, std:
         return nullptr;
     }
     if (static_cast<long long>(width) * height > kMaxPicturePixels) {
-        *error = path + ": " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+        const long long megapixels = (static_cast<long long>(width) * height + 500'000) / 1'000'000;
+        *error = path + ": " + std::to_string(width) + " x " + std::to_string(height) + " pixels (" +
+                 std::to_string(megapixels) + " megapixels) is more than the " +
+                 std::to_string(kMaxPicturePixels / 1'000'000) + " megapixels a photo may have";
         return nullptr;
     }
     return file;

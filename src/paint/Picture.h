@@ -4,7 +4,9 @@
 // 4:3 first and then resampled to 512 x 256: on screen it then appears undistorted.
 //
 // How it fails: loadPicture returns false with a message naming the file and what is wrong (cannot be opened,
-// not an image it can decode, zero size, too large); it never keeps a partial image.
+// not a PNG or JPEG file, zero size, more pixels than kMaxPicturePixels, cannot be decoded); it never keeps a
+// partial image. The size is checked from the file's header before anything is decoded: a small damaged or
+// hostile file can claim any size, and decoding costs memory for the size it claims.
 
 #include <cstdint>
 #include <string>
@@ -13,8 +15,10 @@
 
 namespace paint {
 
-// Images above this many pixels are refused before they are decoded (a damaged header can claim anything).
-constexpr long long kMaxPicturePixels = 200'000'000;
+// Photos of more pixels than this are refused: 64 megapixels (9238 x 6928 at 4:3), more than the cameras that
+// take most photos give; a picture ends up as a 512 x 256 canvas. Loading costs about 15 bytes a pixel (the
+// 8-bit decode and the float picture): 1 GB at this size.
+constexpr long long kMaxPicturePixels = 64'000'000;
 
 bool loadPicture(const std::string& path, Image* out, std::string* error);
 // The checks loadPicture makes before decoding (the file opens, its header is a picture's, its size is

@@ -13,6 +13,7 @@
 //   2. WholeFile.h / AtomicFile.h: read a file into memory; write one to a temporary file beside the target,
 //      flushed to disk and renamed over the target only when complete (AtomicFile when another process writes
 //      the bytes, as ffmpeg does for capture). WriteAll.h: a whole buffer into a descriptor (a pipe).
+//      SameFile.h: whether an output would replace one of the inputs (however either is named).
 //   3. Image.h / PngFile.h: 8-bit images (1 to 4 channels, top row first) and their PNG encoding.
 //   4. Progress.h / Stopwatch.h: a status line on stderr (in place on a terminal, lines in a log) and timing.
 //   5. WorkerPool.h: batches of independent jobs on a fixed set of threads, results independent of the count;
@@ -32,6 +33,7 @@
 #include "toolkit/Image.h"
 #include "toolkit/PngFile.h"
 #include "toolkit/Progress.h"
+#include "toolkit/SameFile.h"
 #include "toolkit/SplitMix.h"
 #include "toolkit/Stopwatch.h"
 #include "toolkit/WholeFile.h"

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <string.h>
+
 #include <filesystem>
 #include <string>
 
 #include "support/EnvironmentVariable.h"
 #include "support/FixtureWithout.h"
+#include "support/ProcessState.h"
 #include "support/RunProgram.h"
 #include "support/WorkingDirectory.h"
 
@@ -60,6 +64,60 @@ TEST(PlayerRun, WithoutADisplayItSaysHowToCapture) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("there is no display"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("tessary --capture tessary.mp4"), std::string::npos) << run.err;
+}
+
+// A run on the virtual clock ended by a signal did not reach its end: it says so, prints no summary (it would be
+// a partial one) and exits with 128 + the signal's number, as a capture does.
+TEST(PlayerRun, ASignalEndsAVirtualClockRunWithItsCodeAndNoSummary) {
+    const struct {
+        int signal;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {SIGINT, 130, "interrupted by SIGINT (Ctrl-C)"},
+        {SIGTERM, 143, "interrupted by SIGTERM"},
+        {SIGHUP, 129, "interrupted by SIGHUP (the terminal closed)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        testing_support::RunOptions options;
+        bool sent = false;
+        // At 1000 frames a second the fixture production runs for minutes: the signal lands mid-run, once the
+        // player handles it.
+        options.whileRunning = [&](pid_t child, double seconds) {
+            if (!sent && (testing_support::catchesSignal(child, c.signal) || seconds > 20)) {
+                kill(child, c.signal);
+                sent = true;
+            }
+        };
+        const auto run =
+            runProgram({builtProgram("tessary"), "--window", "--data", kFixtures, "--fps", "1000"}, options);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("total frames"), std::string::npos) << run.out;
+    }
+}
+
+// Started under nohup (SIGHUP ignored), a run goes on when its terminal closes, to its end.
+TEST(PlayerRun, ASignalIgnoredByWhoStartedItStaysIgnored) {
+    testing_support::RunOptions options;
+    bool sent = false, ignored = false;
+    // Once the player has its handlers (it has SIGINT's): SIGHUP must still be ignored, and is sent.
+    options.whileRunning = [&](pid_t child, double seconds) {
+        if (!sent && (testing_support::catchesSignal(child, SIGINT) || seconds > 20)) {
+            ignored = testing_support::ignoresSignal(child, SIGHUP);
+            kill(child, SIGHUP);
+            sent = true;
+        }
+    };
+    const auto run = runProgram({"/usr/bin/nohup", builtProgram("tessary"), "--window", "--data", kFixtures, "--fps",
+                                 "1000", "--frames", "100"},
+                                options);
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(ignored);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("total frames 103"), std::string::npos) << run.out;
 }
 
 TEST(PlayerRun, HelpAndVersion) {

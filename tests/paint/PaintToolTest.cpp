@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,10 @@ std::string writePhoto(const ScratchDirectory& dir, const std::string& name, boo
     return dir.file(name);
 }
 
-std::vector<std::string> paintCommand(std::vector<std::string> args) {
-    std::vector<std::string> argv{builtProgram("tessary-paint"), "--data", paint_test::fixtureDir(),
+// tessary-paint with small budgets, on the fixture production's Data unless another is given.
+std::vector<std::string> paintCommand(std::vector<std::string> args,
+                                      const std::string& data = paint_test::fixtureDir()) {
+    std::vector<std::string> argv{builtProgram("tessary-paint"), "--data", data,
                                   "--max-strokes", "10,30,60", "--threads", "2"};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
@@ -123,9 +126,21 @@ TEST(PaintTool, BadInputIsRefusedAndNothingIsWritten) {
     const std::string text = dir.writeText("text.png", "no picture here");
     const std::string zero = dir.write("zero.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I',
                                                     'H', 'D', 'R', 0, 0, 0, 0, 0, 0, 0, 0, 8, 2, 0, 0, 0, 0, 0, 0, 0});
+    const std::string huge = dir.write("huge.png", paint_test::pngClaiming(14000, 14000));
+    const std::string tga = dir.write("small.tga", paint_test::tgaClaiming(100, 100));
+    std::string error;
+    ASSERT_TRUE(toolkit::writePng(dir.file("black.png"), paint::toRgbBytes(paint::Image(40, 30, 0.0f)), &error));
     std::filesystem::create_directory(dir.file("out"));
     const std::string out = dir.file("out/x.stroke");
     expectRefusals({
+        {"too many pixels", paintCommand({huge, "-o", out}), 1, "huge.png: 14000 x 14000 pixels (196 megapixels)"},
+        {"a TGA", paintCommand({tga, "-o", out}), 1, "small.tga: not a picture this program reads"},
+        // The bare canvas is black: with --target canvas a black picture needs no stroke, and an empty stroke
+        // file is no success.
+        {"nothing to paint", paintCommand({"--target", "canvas", dir.file("black.png"), "-o", out}), 1,
+         "black.png: nothing to paint"},
+        {"no strokes allowed", paintCommand({"--max-strokes", "0,0,0", photo, "-o", out}), 2,
+         "--max-strokes 0,0,0 leaves nothing to paint"},
         {"missing picture", paintCommand({dir.file("none.png"), "-o", out}), 1, "none.png: cannot open"},
         {"not a picture", paintCommand({text, "-o", out}), 1, "text.png: not a picture"},
         {"no pixels", paintCommand({zero, "-o", out}), 1, "zero.png: not a picture"},
@@ -148,6 +163,68 @@ TEST(PaintTool, BadInputIsRefusedAndNothingIsWritten) {
     const ProgramRun help = runProgram({builtProgram("tessary-paint"), "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: tessary-paint"), std::string::npos);
+}
+
+// Everything in a folder, name -> bytes (links as what they lead to), to see that a refused run changed nothing.
+std::map<std::string, std::vector<std::uint8_t>> folderContents(const std::string& dir) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (!entry.is_directory()) files[entry.path().string()] = readBytes(entry.path().string());
+    return files;
+}
+
+// An output that is one of the inputs, however it is named, would be replaced by what is made from it: the run
+// is refused as a bad command line, naming both, and nothing is written.
+TEST(PaintTool, AnOutputThatIsAnInputIsRefusedAndNothingIsWritten) {
+    ScratchDirectory dir;
+    const std::string photo = writePhoto(dir, "photo.png");
+    // A copy of the fixture's Data, so that the brush and the paper can be named as outputs.
+    for (const char* texture : {"Data/brushA1.tga", "Data/canvas.jpg"})
+        dir.write(texture, readBytes(paint_test::fixtureDir() + "/" + texture));
+    std::filesystem::create_symlink(photo, dir.file("link.stroke"));
+    std::filesystem::create_hard_link(photo, dir.file("hard.stroke"));
+    // A sequence's picture named as its own output would be (a PNG named .stroke), and a photo named as the
+    // preview of the first picture would be.
+    std::filesystem::create_directory(dir.file("seq"));
+    std::filesystem::create_directory(dir.file("look"));
+    const std::string named = writePhoto(dir, "seq/k1.stroke");
+    const std::string previewNamed = writePhoto(dir, "look/kir01.png");
+    const auto paint = [&](std::vector<std::string> args) {
+        return paintCommand(std::move(args), dir.path().string());
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> argv;
+        std::string output;
+        std::string input;
+    } cases[] = {
+        {"the same name", paint({photo, "-o", photo}), photo, photo},
+        {"another spelling", paint({photo, "-o", dir.path().string() + "/./photo.png"}),
+         dir.path().string() + "/./photo.png", photo},
+        {"a symbolic link", paint({photo, "-o", dir.file("link.stroke")}), dir.file("link.stroke"), photo},
+        {"a hard link", paint({photo, "-o", dir.file("hard.stroke")}), dir.file("hard.stroke"), photo},
+        {"the paper", paint({photo, "-o", dir.file("Data/canvas.jpg")}), dir.file("Data/canvas.jpg"),
+         dir.file("Data/canvas.jpg")},
+        {"a sequence's picture", paint({"--sequence", "k%i", named, "-o", dir.file("seq")}),
+         dir.file("seq/k1.stroke"), named},
+        {"a preview", paint({"--sequence", "kir%02i", "--preview", dir.file("look"), previewNamed, "-o",
+                             dir.file("out")}),
+         dir.file("look/kir01.png"), previewNamed},
+        {"the preview tool's input",
+         {builtProgram("tessary-preview"), "--data", dir.path().string(), dir.file("seq/k1.stroke"), "-o",
+          dir.file("seq/k1.stroke")},
+         dir.file("seq/k1.stroke"), dir.file("seq/k1.stroke")},
+    };
+    const auto before = folderContents(dir.path().string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = runProgram(c.argv);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find("the output '" + c.output + "' is the input '" + c.input + "' (the same file)"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(folderContents(dir.path().string()), before) << "nothing written";
+    }
 }
 
 TEST(PreviewTool, BadInputIsRefusedAndNothingIsWritten) {

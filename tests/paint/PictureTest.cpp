@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PaintFixtures.h"
 #include "paint/Picture.h"
 #include "support/ScratchDirectory.h"
 #include "toolkit/PngFile.h"
@@ -120,6 +121,9 @@ TEST(Pictures, BadFilesAreRefusedWithTheirNameAndWhy) {
         std::fclose(f);
     }
     const std::string truncated = dir.write("cut.png", cut);
+    const std::string hugePng = dir.write("huge.png", paint_test::pngClaiming(14000, 14000));
+    const std::string hugeJpeg = dir.write("huge.jpg", paint_test::jpegClaiming(10000, 10000));
+    const std::string tga = dir.write("small.tga", paint_test::tgaClaiming(100, 100));
     struct Case {
         std::string path;
         const char* why;
@@ -130,6 +134,11 @@ TEST(Pictures, BadFilesAreRefusedWithTheirNameAndWhy) {
         {empty, "not a picture"},
         {zero, "not a picture"},
         {truncated, "cannot decode"},
+        // Refused from the header, before a byte of it is decoded (decoding would cost 15 bytes a pixel).
+        {hugePng, "14000 x 14000 pixels (196 megapixels) is more than the 64 megapixels a photo may have"},
+        {hugeJpeg, "10000 x 10000 pixels (100 megapixels) is more than the 64 megapixels"},
+        // Not a PNG or JPEG: without a signature of its own, a TGA header is all it takes to look like a picture.
+        {tga, "not a picture this program reads (it is not a PNG or JPEG file)"},
         {dir.path().string(), ""},
     };
     for (const Case& c : cases) {

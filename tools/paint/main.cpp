@@ -19,6 +19,7 @@
 #include "toolkit/CommandLine.h"
 #include "toolkit/PngFile.h"
 #include "toolkit/Progress.h"
+#include "toolkit/SameFile.h"
 #include "toolkit/Stopwatch.h"
 
 namespace {
@@ -27,11 +28,12 @@ const char* const kUsage =
     "usage: tessary-paint [options] IMAGE -o OUT.stroke\n"
     "       tessary-paint [options] --sequence FORMAT IMAGE... -o FOLDER\n"
     "\n"
-    "Paints each picture (PNG or JPEG) as a stroke file of levels 3, 2 and 1 for the player. The photo is\n"
-    "centre-cropped to 4:3 and resampled to the 512 x 256 canvas (the canvas is shown stretched over a 4:3\n"
-    "screen, so the photo appears undistorted). Strokes are chosen on a simulation of the player's own canvas:\n"
-    "its stamp geometry, brush texture, stroke alpha and blending, in its frame order; the brush colour's\n"
-    "random jitter cannot be known and is left out.\n"
+    "Paints each picture (PNG or JPEG, at most 64 megapixels) as a stroke file of levels 3, 2 and 1 for the\n"
+    "player. The photo is centre-cropped to 4:3 and resampled to the 512 x 256 canvas (the canvas is shown\n"
+    "stretched over a 4:3 screen, so the photo appears undistorted). Strokes are chosen on a simulation of the\n"
+    "player's own canvas: its stamp geometry, brush texture, stroke alpha and blending, in its frame order; the\n"
+    "brush colour's random jitter cannot be known and is left out. A picture that needs no stroke at all on\n"
+    "the empty canvas (one the bare canvas already shows) is refused rather than written as an empty file.\n"
     "\n"
     "With --sequence, picture i (from 1) becomes FOLDER/FORMAT(i).stroke, and each picture is painted over the\n"
     "previous one's canvas, only where it differs. FORMAT is a printf pattern with exactly one integer\n"
@@ -67,7 +69,10 @@ const char* const kUsage =
     "\n"
     "Exit codes: 0 every file written; 1 an input that cannot be read or is not a picture, a bad FORMAT, Data\n"
     "textures that cannot be loaded, or an output that cannot be written (files are written whole or not at\n"
-    "all; those of earlier pictures stay); 2 a bad command line.\n";
+    "all; those of earlier pictures stay); 2 a bad command line, or an output (a stroke file or a preview)\n"
+    "that is one of the inputs (a picture, the brush or the paper), however named: nothing is written.\n";
+
+static_assert(paint::kMaxPicturePixels == 64'000'000, "the usage above names the limit");
 
 struct Options {
     std::vector<std::string> images;
@@ -143,6 +148,7 @@ int parseArguments(int argc, char** argv, Options* o) {
     if (o->images.empty()) args.fail("no picture given");
     if (o->output.empty()) args.fail("no output given (-o)");
     if (!o->sequence && o->images.size() > 1) args.fail("several pictures need --sequence FORMAT");
+    if (o->painter.maxStrokes == std::array<int, 3>{0, 0, 0}) args.fail("--max-strokes 0,0,0 leaves nothing to paint");
     return args.stopped() ? args.exitCode() : -1;
 }
 
@@ -180,21 +186,55 @@ bool prepareFile(const std::string& path, std::string* error) {
     return true;
 }
 
+// Where picture i (from 0) is written.
+std::string strokePath(const Options& o, std::size_t i) {
+    if (!o.sequence) return o.output;
+    return (std::filesystem::path(o.output) / (paint::sequenceName(*o.sequence, int(i) + 1) + ".stroke")).string();
+}
+
 std::string stem(const std::string& path) {
     std::string name = std::filesystem::path(path).filename().string();
     if (name.size() > 7 && name.compare(name.size() - 7, 7, ".stroke") == 0) name.resize(name.size() - 7);
     return name;
 }
 
-bool writePreview(const paint::Painter& painter, const paint::PaintedPicture& painted, const std::string& dir,
-                  const std::string& name, std::string* error) {
+// The preview pictures of the stroke file `strokes`: the screen and the canvas.
+std::array<std::string, 2> previewPaths(const std::string& dir, const std::string& strokes) {
+    const std::string base = (std::filesystem::path(dir) / stem(strokes)).string();
+    return {base + ".png", base + "-canvas.png"};
+}
+
+bool writePreview(const paint::Painter& painter, const paint::PaintedPicture& painted,
+                  const std::array<std::string, 2>& paths, std::string* error) {
     const paint::Image screen = paint::resample(painter.screenOf(painted.canvas), 512, 384);
-    const std::filesystem::path base = std::filesystem::path(dir) / name;
-    return toolkit::writePng(base.string() + ".png", paint::toRgbBytes(screen), error) &&
-           toolkit::writePng(base.string() + "-canvas.png",
+    return toolkit::writePng(paths[0], paint::toRgbBytes(screen), error) &&
+           toolkit::writePng(paths[1],
                              toolkit::rgbFromBgra(painted.canvas.bgra.data(), painted.canvas.width,
                                                   painted.canvas.height),
                              error);
+}
+
+// An output that is one of the inputs (a photo, the brush, the paper; through a link, a hard link or another
+// spelling of its path) would be replaced by what is painted from it. Refused before anything is painted, as a
+// bad command line: the exit code (2), or -1 when every output is a file of its own.
+int refuseOutputsThatAreInputs(const Options& o) {
+    std::vector<std::string> inputs = o.images;
+    for (const char* texture : {paint::kBrushFile, paint::kPaperFile})
+        inputs.push_back((std::filesystem::path(o.dataDir) / texture).string());
+    for (std::size_t i = 0; i < o.images.size(); ++i) {
+        std::vector<std::string> outputs{strokePath(o, i)};
+        if (o.previewDir)
+            for (const std::string& preview : previewPaths(*o.previewDir, outputs[0])) outputs.push_back(preview);
+        for (const std::string& output : outputs)
+            if (const std::string input = toolkit::inputReplacedBy(output, inputs); !input.empty()) {
+                std::fprintf(stderr,
+                             "tessary-paint: the output '%s' is the input '%s' (the same file); writing it would "
+                             "replace the input: give another output name\n",
+                             output.c_str(), input.c_str());
+                return 2;
+            }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -206,6 +246,7 @@ int main(int argc, char** argv) {
     // Everything that can be checked is checked before the first picture is painted.
     std::string error;
     if (o.sequence && !paint::checkNameFormat(*o.sequence, &error)) return failure(error);
+    if (const int code = refuseOutputsThatAreInputs(o); code >= 0) return code;
     for (const std::string& image : o.images)
         if (!paint::probePicture(image, &error)) return failure(error);
     paint::PaintData data;
@@ -218,9 +259,7 @@ int main(int argc, char** argv) {
     toolkit::Progress progress(o.sequence.has_value());  // a sequence shows its progress on stderr
     const toolkit::Stopwatch sequenceClock;
     for (std::size_t i = 0; i < o.images.size(); ++i) {
-        const std::string path =
-            o.sequence ? (std::filesystem::path(o.output) / (paint::sequenceName(*o.sequence, int(i) + 1) + ".stroke")).string()
-                       : o.output;
+        const std::string path = strokePath(o, i);
         const std::string name = std::filesystem::path(path).filename().string();
         paint::Image photo;
         if (!paint::loadPicture(o.images[i], &photo, &error)) return failure(error);
@@ -228,12 +267,18 @@ int main(int argc, char** argv) {
         paint::PaintedPicture painted =
             painter.paintPicture(paint::fitToCanvas(photo), previous ? &*previous : nullptr);
         const double seconds = pictureClock.seconds();
+        const std::array<int, 3> counts = paint::strokeCounts(painted.strokes);
+        // Over an earlier picture no stroke means no change; on the empty canvas, a file that paints nothing.
+        if (!previous && counts == std::array<int, 3>{0, 0, 0})
+            return failure(o.images[i] + ": nothing to paint: no stroke brings the empty canvas closer to it (with "
+                           "--target canvas, an all-black picture is what the bare canvas already shows); " +
+                           path + " was not written");
         const strokes::WriteResult written =
             strokes::writeStrokeFile(path, painted.strokes[0], painted.strokes[1], painted.strokes[2]);
         if (!written.ok) return failure(path + ": " + written.error);
-        if (o.previewDir && !writePreview(painter, painted, *o.previewDir, stem(path), &error)) return failure(error);
+        if (o.previewDir && !writePreview(painter, painted, previewPaths(*o.previewDir, path), &error))
+            return failure(error);
 
-        const std::array<int, 3> counts = paint::strokeCounts(painted.strokes);
         std::printf("%s: strokes %d %d %d (levels 3 2 1), %zu bytes, %d frames, PSNR canvas %.2f dB, screen %.2f dB, "
                     "%.2f s\n",
                     name.c_str(), counts[0], counts[1], counts[2], painted.bytes(), painted.frames(),

@@ -29,6 +29,7 @@
 #include "surfaces/RenderPresets.h"
 #include "toolkit/CommandLine.h"
 #include "toolkit/PngFile.h"
+#include "toolkit/SameFile.h"
 #include "toolkit/WholeFile.h"
 
 namespace {
@@ -53,7 +54,7 @@ const char* const kUsage =
     "\n"
     "Exit codes: 0 written; 1 a file that cannot be read or is not a stroke file, textures that cannot be\n"
     "loaded, no graphics device, or an output that cannot be written (nothing is written then); 2 a bad\n"
-    "command line.\n";
+    "command line, or an output that is one of the inputs (a stroke file, the brush or the paper).\n";
 
 // Frames composited after the last picture: the composite converges toward the canvas frame by frame, as it
 // does while the player holds a picture (60 frames: a second).
@@ -238,6 +239,16 @@ int main(int argc, char** argv) {
     if (const int code = parseArguments(argc, argv, &options); code >= 0) return code;
 
     // Everything that can be checked is checked before the device is made.
+    std::vector<std::string> inputs = options.files;
+    for (const char* texture : {"Data/brushA1.tga", "Data/canvas.jpg"})
+        inputs.push_back((std::filesystem::path(options.dataDir) / texture).string());
+    if (const std::string input = toolkit::inputReplacedBy(options.output, inputs); !input.empty()) {
+        std::fprintf(stderr,
+                     "tessary-preview: the output '%s' is the input '%s' (the same file); writing it would replace "
+                     "the input: give another output name\n",
+                     options.output.c_str(), input.c_str());
+        return 2;
+    }
     std::vector<std::vector<std::uint8_t>> files;
     for (const std::string& path : options.files) {
         std::vector<std::uint8_t> bytes;
