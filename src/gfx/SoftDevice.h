@@ -46,6 +46,8 @@ public:
     raster::Simd simd() const { return renderer_.simd(); }
     // Waits until every queued draw is done.
     void finish() { renderer_.finish(); }
+    // Pixels the stamp core has drawn for this device (benchmarks).
+    raster::Renderer::PixelCounts pixelCounts() const { return renderer_.pixelCounts(); }
 
     // Largest texture side, as on the GL device.
     static constexpr std::uint32_t kMaxTextureSize = 16384;

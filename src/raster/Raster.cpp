@@ -171,6 +171,8 @@ public:
         return bottom >= static_cast<float>(clip_.y0) - 1.0f && top <= static_cast<float>(clip_.y1) + 1.0f;
     }
 
+    std::uint64_t pixels() const { return pixels_; }
+
     void draw(const FloatVertex* v) {
         if (triangle_[0].setUp(v[0], v[1], v[2], clip_)) draw(triangle_[0]);
     }
@@ -206,6 +208,7 @@ private:
         while (row < t.endRow()) {
             const int n = t.spans(&row, t.endRow(), spans_[0], kSpanCapacity);
             if (n > 0) kernel(shading_, t.planes(), spans_[0], n);
+            for (int i = 0; i < n; ++i) pixels_ += static_cast<std::uint64_t>(spans_[0][i].x1 - spans_[0][i].x0);
         }
     }
 
@@ -240,6 +243,7 @@ private:
                 }
             }
             if (n > 0) pair_(shading_, planes, pairs_, n);
+            for (int i = 0; i < n; ++i) pixels_ += static_cast<std::uint64_t>(pairs_[i].x1 - pairs_[i].x0);
         }
     }
 
@@ -251,13 +255,14 @@ private:
     Triangle triangle_[2];
     Span spans_[2][kSpanCapacity];
     PairSpan pairs_[2 * kSpanCapacity];
+    std::uint64_t pixels_ = 0;  // covered so far
 };
 
 }  // namespace
 
-void drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, const Rect& clip,
-              Simd simd) {
-    if (!target.pixels || !quads || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+std::uint64_t drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count,
+                       const Rect& clip, Simd simd) {
+    if (!target.pixels || !quads || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return 0;
     Drawer drawer(target, state, clip, simd);
     for (std::size_t q = 0; q < count; ++q) {
         const Vertex* c = quads[q].corner;
@@ -267,11 +272,12 @@ void drawRows(const Target& target, const DrawState& state, const Quad* quads, s
         const FloatVertex v[4] = {toFloatVertex(c[0]), toFloatVertex(c[1]), toFloatVertex(c[2]), toFloatVertex(c[3])};
         drawer.drawTwo(v[0], v[1], v[2], v[2], v[1], v[3]);
     }
+    return drawer.pixels();
 }
 
-void drawRows(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
-              const Rect& clip, Simd simd) {
-    if (!target.pixels || !triangles || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+std::uint64_t drawRows(const Target& target, const DrawState& state, const FloatTriangle* triangles,
+                       std::size_t count, const Rect& clip, Simd simd) {
+    if (!target.pixels || !triangles || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return 0;
     Drawer drawer(target, state, clip, simd);
     const auto mayCover = [&](const FloatTriangle& t) {
         const FloatVertex* c = t.corner;
@@ -288,14 +294,16 @@ void drawRows(const Target& target, const DrawState& state, const FloatTriangle*
             drawer.draw(triangles[first ? t : t + 1].corner);
     }
     if (t < count && mayCover(triangles[t])) drawer.draw(triangles[t].corner);
+    return drawer.pixels();
 }
 
-void fillRows(const Target& target, std::uint32_t color, const Rect& clip) {
-    if (!target.pixels) return;
+std::uint64_t fillRows(const Target& target, std::uint32_t color, const Rect& clip) {
+    if (!target.pixels || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return 0;
     for (int y = clip.y0; y < clip.y1; ++y) {
         std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride;
         std::fill(row + clip.x0, row + clip.x1, color);
     }
+    return static_cast<std::uint64_t>(clip.x1 - clip.x0) * static_cast<std::uint64_t>(clip.y1 - clip.y0);
 }
 
 }  // namespace detail

@@ -84,12 +84,14 @@ PairKernel avx2PairKernel(const Shading& shading);
 namespace raster::detail {
 
 // Draws the quads in order, touching only pixels inside `clip`, which lies within the target (a Renderer band,
-// or a caller's clip rectangle).
-void drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, const Rect& clip,
-              Simd simd);
-void drawRows(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
-              const Rect& clip, Simd simd);
-void fillRows(const Target& target, std::uint32_t color, const Rect& clip);
+// or a caller's clip rectangle). Returns how many pixels the primitives covered there (a pixel drawn twice
+// counts twice), for the Renderer's counts.
+std::uint64_t drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count,
+                       const Rect& clip, Simd simd);
+std::uint64_t drawRows(const Target& target, const DrawState& state, const FloatTriangle* triangles,
+                       std::size_t count, const Rect& clip, Simd simd);
+// Returns the pixels set.
+std::uint64_t fillRows(const Target& target, std::uint32_t color, const Rect& clip);
 // The target's rectangle cut down to `clip`.
 Rect clipToTarget(const Target& target, const Rect& clip);
 
