@@ -107,6 +107,21 @@ void fill(const Target& target, std::uint32_t color, const Rect& clip) {
 
 void fill(const Target& target, std::uint32_t color) { fill(target, color, Rect{0, 0, target.width, target.height}); }
 
+bool coversTarget(const Target& target, const DrawState& state, const Quad& quad) {
+    if (state.blend || !target.pixels || target.width <= 0 || target.height <= 0 ||
+        state.texture.pixels == target.pixels)
+        return false;
+    const Vertex* c = quad.corner;
+    for (int i = 0; i < 4; ++i)
+        if (!(std::fabs(c[i].x) <= detail::kMaxCoordinate && std::fabs(c[i].y) <= detail::kMaxCoordinate))
+            return false;  // not drawn at all (NaN too)
+    if (c[0].y != c[1].y || c[2].y != c[3].y || c[0].x != c[2].x || c[1].x != c[3].x) return false;
+    // Every pixel centre lies strictly inside such a rectangle, snapped to 1/256 pixel or not; the top-left rule
+    // gives each to exactly one of the two triangles along the diagonal.
+    return std::min(c[0].x, c[1].x) <= 0.0f && std::max(c[0].x, c[1].x) >= static_cast<float>(target.width) &&
+           std::min(c[0].y, c[2].y) <= 0.0f && std::max(c[0].y, c[2].y) >= static_cast<float>(target.height);
+}
+
 void quadTriangles(const Quad& quad, FloatTriangle* out) {
     const FloatVertex v[4] = {detail::toFloatVertex(quad.corner[0]), detail::toFloatVertex(quad.corner[1]),
                               detail::toFloatVertex(quad.corner[2]), detail::toFloatVertex(quad.corner[3])};

@@ -179,6 +179,12 @@ void drawTriangles(const Target& target, const DrawState& state, const FloatTria
                    const Rect& clip, Simd simd = bestSimd());
 void drawTriangles(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
                    Simd simd = bestSimd());
+// Whether drawing `quad` with `state` sets every pixel of `target` to a value that does not depend on what was
+// there: blending off, the target not sampled, and the quad an upright rectangle (corners 0 and 1 on one row,
+// 0 and 2 on one column, 3 opposite 0) over the whole target, its corners finite and within the range drawn. A
+// caller may then leave out a fill it was about to make of the target (a clear that the next draw covers).
+bool coversTarget(const Target& target, const DrawState& state, const Quad& quad);
+
 // Sets every pixel inside `clip` (and the target) to `color`.
 void fill(const Target& target, std::uint32_t color, const Rect& clip);
 void fill(const Target& target, std::uint32_t color);

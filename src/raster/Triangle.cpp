@@ -11,8 +11,6 @@ namespace raster::detail {
 
 namespace {
 
-// Corners farther out than this (in pixels) are not drawn: 64-bit edge functions stay exact up to here.
-constexpr float kMaxCoordinate = 1'000'000.0f;
 constexpr std::int64_t kSubpixels = 256;
 const float kInv255 = static_cast<float>(1.0 / 255.0);
 
