@@ -152,7 +152,9 @@ int walkRows(Edge* left, Edge* right, int clipX0, int clipX1, int* row, int endR
         std::int64_t lo = clipX0, hi = clipX1 - 1;
         for (int i = 0; i < L; ++i) lo = std::max(lo, -l[i].q);
         for (int i = 0; i < R; ++i) hi = std::min(hi, r[i].q);
-        if (lo <= hi) out[n++] = Span{y, static_cast<int>(lo), static_cast<int>(hi) + 1};
+        // Written whatever, kept only when not empty: no branch to mispredict at the triangle's tips.
+        out[n] = Span{y, static_cast<int>(lo), static_cast<int>(hi) + 1};
+        n += lo <= hi;
         for (int i = 0; i < L; ++i) l[i].next();
         for (int i = 0; i < R; ++i) r[i].next();
     }
