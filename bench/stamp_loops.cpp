@@ -9,6 +9,8 @@
 //   1 title rays:  28 to 44 by 14 to 22 pixels, the same
 //   2 pictures' level 1: 5.4 pixels square, one colour a stamp
 //   3 pictures' level 3: 21.6 pixels square, one colour a stamp
+//   4 upright 240 by 120 pixels, jittered, 297 of them: long rows, nearly every group of pixels full (the
+//     loops' floor)
 // Second argument: the path (0 portable, 1 AVX2, 2 AVX-512); paths this CPU lacks are skipped.
 //
 //   TESSARY_BENCH_DATA=DIR bench_stamp_loops    the production's brush (DIR/Data/brushA1.tga) in place of a
@@ -74,25 +76,27 @@ std::vector<raster::Quad> makeStamps(int kind) {
         seed = seed * 214013u + 2531011u;
         return static_cast<float>((seed >> 16) & 0x7FFF) / 32767.0f;
     };
-    std::vector<raster::Quad> quads(kStampsPerFrame);
+    std::vector<raster::Quad> quads(kind == 4 ? kStampsPerFrame / 16 : kStampsPerFrame);
     for (raster::Quad& q : quads) {
         float w = 0.0f, h = 0.0f;
         switch (kind) {
             case 0: w = 50.0f + 40.0f * next(), h = w / 2; break;
             case 1: w = 28.0f + 16.0f * next(), h = w / 2; break;
             case 2: w = h = 5.4f; break;
-            default: w = h = 21.6f; break;
+            case 3: w = h = 21.6f; break;
+            default: w = 240.0f, h = 120.0f; break;
         }
-        const float cx = next() * kCanvasWidth, cy = next() * kCanvasHeight, angle = next() * 6.2831853f;
+        const float cx = next() * kCanvasWidth, cy = next() * kCanvasHeight;
+        const float angle = kind == 4 ? 0.0f : next() * 6.2831853f;
         const float c = std::cos(angle) / 2, s = std::sin(angle) / 2;
         const float dx[4] = {-1, 1, -1, 1}, dy[4] = {-1, -1, 1, 1};
         const auto level = [&] { return static_cast<std::uint32_t>(next() * 255.0f); };
         const std::uint32_t color = 0xF0000000u | level() << 16 | level() << 8 | level();
         for (int i = 0; i < 4; ++i) {
             const float x = dx[i] * w, y = dy[i] * h;
+            const bool jittered = (kind <= 1 || kind == 4) && i > 0;
             q.corner[i] = raster::Vertex{cx + x * c - y * s, cy + x * s + y * c,
-                                         kind <= 1 && i > 0 ? (0xF0000000u | level() << 16 | level() << 8 | level())
-                                                            : color,
+                                         jittered ? (0xF0000000u | level() << 16 | level() << 8 | level()) : color,
                                          (dx[i] + 1) / 2, (dy[i] + 1) / 2};
         }
     }
@@ -124,13 +128,14 @@ void stampLoops(benchmark::State& state) {
     state.counters["blended_px_per_frame"] = pixels / static_cast<double>(state.iterations());
     state.counters["Mpx_per_cpu_s"] = pixels / cpu / 1e6;
     state.counters["clock_GHz"] = clockGHz;
-    static const char* const kinds[] = {"title bands", "title rays", "pictures, 5.4 px", "pictures, 21.6 px"};
+    static const char* const kinds[] = {"title bands", "title rays", "pictures, 5.4 px", "pictures, 21.6 px",
+                                        "upright 240 x 120"};
     state.SetLabel(std::string(kinds[kind]) + ", " + raster::simdName(simd));
 }
 
 BENCHMARK(stampLoops)
     ->ArgNames({"kind", "simd"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,8 +8,10 @@
 // It reproduces the brush loop of Avx2Kernels.cpp, and so PortableKernels.cpp, operation for operation: the
 // same fused multiply-adds for the planes, the same float colour arithmetic in the same order (no other
 // fusing: the build turns contraction off), the same integer filtering and blend. What differs is the width,
-// the gather of the footprints (one instruction for sixteen: on the CPUs measured, as quick as sixteen loads
-// and far fewer instructions), and that the lanes past a span's end are masked off.
+// the gather of the footprints (one instruction for sixteen: on the CPU measured, a Zen 5, as quick as sixteen
+// loads and far fewer instructions), that the lanes past a span's end are masked off, and that a triangle of
+// short spans (a stamp's rows are a few groups of eight) is drawn eight pixels of a row at a time, two rows'
+// runs to a group, so that fewer lanes go without a pixel (about 15 % quicker on the title's stamps).
 //
 // As in Avx2Kernels.cpp, nothing here may be an inline function or template shared with other files (the
 // linker could keep this file's AVX-512 copy for the whole program): everything lives in an anonymous
@@ -248,6 +250,14 @@ struct LevelBrushColor {
             return blendWords(k, shaded(k, fx, alpha), alpha, target);
         }
     };
+    // At pixels of different rows (Tiles): fma(dadx, x, fma(dady, y, a0)) in full.
+    RASTER_INLINE __m512i blendAt(const Consts& k, __m512 fx, __m512 fy, __m512i alpha, __m512i target) const {
+        __m512i c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = _mm512_cvtps_epi32(
+                _mm512_fmadd_ps(level[i].dadx, fx, _mm512_fmadd_ps(level[i].dady, fy, level[i].a0)));
+        return blendWords(k, packChannels(k, c[0], c[1], c[2], alpha), alpha, target);
+    }
     RASTER_INLINE Row row(const Consts&, __m512 fy) const {
         Row r;
         for (int i = 0; i < 3; ++i) {
@@ -294,6 +304,82 @@ RASTER_INLINE void brushSpan(const Consts& k, const BrushSampler& sampler, const
     }
 }
 
+// The spans' pixels as runs of eight, two runs to a group of sixteen (the next eight of a span, or a later
+// span's first): where a triangle's spans are short, a group of sixteen of one span would be mostly lanes
+// without a pixel. Each run is a row's, and the runs of a group never share a pixel.
+class Runs {
+public:
+    Runs(const Span* spans, int count) : spans_(spans), count_(count), x_(count > 0 ? spans[0].x0 : 0) {}
+
+    // The next run: its row, first pixel and pixels (0 when there are no more).
+    RASTER_INLINE void next(int& y, int& from, int& n) {
+        if (index_ >= count_) {
+            y = 0, from = 0, n = 0;
+            return;
+        }
+        const Span& s = spans_[index_];
+        y = s.y, from = x_;
+        n = s.x1 - x_ < 8 ? s.x1 - x_ : 8;
+        x_ += 8;
+        if (x_ >= s.x1 && ++index_ < count_) x_ = spans_[index_].x0;
+    }
+
+private:
+    const Span* spans_;
+    int count_;
+    int index_ = 0;
+    int x_;
+};
+
+// Two runs of eight: lanes 0 to 7 the first, 8 to 15 the second.
+struct RunPair {
+    __m512 fx, fy;
+    __mmask16 live;
+    int y[2], x[2];
+};
+
+RASTER_INLINE bool nextPair(const Consts& k, Runs& runs, RunPair& p) {
+    int n[2];
+    runs.next(p.y[0], p.x[0], n[0]);
+    if (n[0] == 0) return false;
+    runs.next(p.y[1], p.x[1], n[1]);
+    const __m512i eight = _mm512_and_si512(k.lanes, _mm512_set1_epi32(7));
+    const __m512i x = _mm512_mask_blend_epi32(0xFF00, _mm512_set1_epi32(p.x[0]), _mm512_set1_epi32(p.x[1]));
+    p.fx = _mm512_cvtepi32_ps(_mm512_add_epi32(eight, x));
+    p.fy = _mm512_mask_blend_ps(0xFF00, _mm512_set1_ps(static_cast<float>(p.y[0])),
+                                _mm512_set1_ps(static_cast<float>(p.y[1])));
+    p.live = static_cast<__mmask16>(((1u << n[0]) - 1u) | ((1u << n[1]) - 1u) << 8);
+    return true;
+}
+
+// A triangle of short spans, by pairs of runs (see Runs): the colour worked out at each pixel (the rows differ
+// within a group). The next group is sampled before this one is drawn.
+template <class Color>
+void brushRuns(const Consts& k, const Shading& sh, const BrushSampler& sampler, const Span* spans, int count,
+               const Color& color) {
+    Runs runs(spans, count);
+    RunPair pairs[2];
+    if (!nextPair(k, runs, pairs[0])) return;
+    __m512i nextAlpha = sampler.alphas(k, pairs[0].fx, pairs[0].fy);
+    for (int current = 0;; current ^= 1) {
+        const RunPair& g = pairs[current];
+        const __m512i alpha = nextAlpha;
+        const bool more = nextPair(k, runs, pairs[current ^ 1]);
+        if (more) nextAlpha = sampler.alphas(k, pairs[current ^ 1].fx, pairs[current ^ 1].fy);
+        if (_mm512_mask_test_epi32_mask(g.live, alpha, alpha) != 0) {
+            std::uint32_t* first = sh.target + static_cast<std::ptrdiff_t>(g.y[0]) * sh.stride + g.x[0];
+            std::uint32_t* second = sh.target + static_cast<std::ptrdiff_t>(g.y[1]) * sh.stride + g.x[1];
+            const auto live0 = static_cast<__mmask8>(g.live), live1 = static_cast<__mmask8>(g.live >> 8);
+            const __m512i old = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(live0, first)),
+                                                   _mm256_maskz_loadu_epi32(live1, second), 1);
+            const __m512i out = color.blendAt(k, g.fx, g.fy, alpha, old);
+            _mm256_mask_storeu_epi32(first, live0, _mm512_castsi512_si256(out));
+            _mm256_mask_storeu_epi32(second, live1, _mm512_extracti64x4_epi64(out, 1));
+        }
+        if (!more) return;
+    }
+}
+
 template <class Color>
 void brushSpans(const Consts& k, const Shading& sh, const BrushSampler& sampler, const Span* spans, int count,
                 const Color& color) {
@@ -302,6 +388,19 @@ void brushSpans(const Consts& k, const Shading& sh, const BrushSampler& sampler,
         brushSpan(k, sampler, color, sh.target + span.y * static_cast<std::ptrdiff_t>(sh.stride),
                   _mm512_set1_ps(static_cast<float>(span.y)), span.x0, span.x1, sh.targetWidth);
     }
+}
+
+// A triangle's spans, by pairs of runs where they are short (fewer than 24 pixels on average: a stamp narrower
+// than about fifty), else group by group along each.
+template <class Color>
+void brushTriangle(const Consts& k, const Shading& sh, const BrushSampler& sampler, const Span* spans, int count,
+                   const Color& color) {
+    int pixels = 0;
+    for (int i = 0; i < count; ++i) pixels += spans[i].x1 - spans[i].x0;
+    if (pixels < 24 * count)
+        brushRuns(k, sh, sampler, spans, count, color);
+    else
+        brushSpans(k, sh, sampler, spans, count, color);
 }
 
 bool flatColor(const Planes& p) {
@@ -314,11 +413,11 @@ void paintingSpans(const Shading& sh, const Planes& planes, const Span* spans, i
     const BrushSampler sampler(sh, planes.u, planes.v);
     Plane levels[3];
     if (flatColor(planes))
-        brushSpans(k, sh, sampler, spans, count, FlatBrushColor(k, sh, planes));
+        brushTriangle(k, sh, sampler, spans, count, FlatBrushColor(k, sh, planes));
     else if (levelPlanes(sh, planes, levels))
-        brushSpans(k, sh, sampler, spans, count, LevelBrushColor(levels));
+        brushTriangle(k, sh, sampler, spans, count, LevelBrushColor(levels));
     else
-        brushSpans(k, sh, sampler, spans, count, VaryingBrushColor(k, sh, planes));
+        brushTriangle(k, sh, sampler, spans, count, VaryingBrushColor(k, sh, planes));
 }
 
 bool paintingBrush(const Shading& s) { return s.textured && s.brush && paintingState(s); }
