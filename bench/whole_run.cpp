@@ -6,13 +6,21 @@
 // not counted: an allocation counts when one of its first callers lies in this program), and for the CPU device
 // its frame rate as a multiple of the GL device's in the same run.
 //
+// The CPU device also reports how far each scene is from what the machine could do: the pixels its stamp core
+// drew per frame (blended: by draws with blending on, the brush stamps and the composite; all: those, the
+// draws with blending off and the fills) and the cycles spent per pixel, counted as the core clock (measured
+// at the start, see coreClockGHz, and printed as clock_GHz) times the frame's wall time times the drawing
+// threads: the cycles the machine gave the frame, stalls, waits and the calling thread's own work included.
+//
 // Productions: the fixture production, and two generated from it at production weight (SyntheticProduction.h:
 // "typical" and "full"), made in the temporary folder on first use. Arguments: weight (0 fixture, 1 typical,
-// 2 full) and device (0 GL, 1 CPU). Threads: every CPU the process may use (run it under taskset to use fewer);
-// llvmpipe is told the same number (LP_NUM_THREADS) unless it is set already.
+// 2 full) and device (0 GL; 1 CPU, the fastest pixel loops this CPU runs; 2 CPU, the AVX2 loops even where the
+// CPU has AVX-512, to compare the two paths in one run). Threads: every CPU the process may use (run it under
+// taskset to use fewer); llvmpipe is told the same number (LP_NUM_THREADS) unless it is set already.
 //
-//   bench_whole_run --benchmark_filter='weight:2'      the full weight on both devices
-//   TESSARY_BENCH_DATA=DIR bench_whole_run             DIR's Data/ in place of the fixture production
+//   bench_whole_run --benchmark_filter='weight:2'      the full weight on every device
+//   TESSARY_BENCH_DATA=DIR bench_whole_run             DIR's Data/ in place of the fixture production (weight 0:
+//                                                      the production itself, e.g. DIR=/work/ref)
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -100,14 +108,28 @@ struct SceneTotals {
     double worst = 0.0;
     double cpu = 0.0;
     std::uint64_t allocations = 0;
+    raster::Renderer::PixelCounts pixels;  // the CPU device's
 };
+
+enum class DeviceKind { Gl = 0, Cpu = 1, CpuAvx2 = 2 };
 
 // The GL device's frame rate per weight and scene, for the CPU device's ratio.
 std::map<std::pair<int, demo::SceneKind>, double> glFps;
 
+double clockGHz = 0.0;  // measured once, in main
+
 void wholeRun(benchmark::State& state) {
     const auto weight = static_cast<bench_support::Weight>(state.range(0));
-    const bool cpu = state.range(1) != 0;
+    const auto kind = static_cast<DeviceKind>(state.range(1));
+    const bool cpu = kind != DeviceKind::Gl;
+    gfx::SoftDeviceOptions softOptions;
+    if (kind == DeviceKind::CpuAvx2) {
+        if (!raster::simdAvailable(raster::Simd::Avx2)) {
+            state.SkipWithError("this CPU has no AVX2");
+            return;
+        }
+        softOptions.simd = raster::Simd::Avx2;
+    }
     const char* data = std::getenv("TESSARY_BENCH_DATA");
     const std::string fixture = data ? data : std::string(TESSARY_SOURCE_ROOT) + "../tests/fixtures";
     std::string error;
@@ -131,22 +153,34 @@ void wholeRun(benchmark::State& state) {
     }
 
     std::map<demo::SceneKind, SceneTotals> totals;
+    unsigned threads = 0;
+    raster::Simd simd = raster::Simd::Portable;
     for (auto _ : state) {
         demo::SessionOptions sessionOptions;
         sessionOptions.soundOutput = sound::OutputMode::Offline;
         sessionOptions.virtualFps = 60;
         demo::PlayerSession session(sessionOptions);
         std::unique_ptr<gfx::Driver> driver;
-        if (cpu)
-            driver = std::make_unique<gfx::SoftDriver>(window->sdl());
-        else
+        gfx::SoftDriver* softDriver = nullptr;
+        if (cpu) {
+            auto made = std::make_unique<gfx::SoftDriver>(window->sdl(), softOptions);
+            softDriver = made.get();
+            driver = std::move(made);
+        } else {
             driver = std::make_unique<gfx::GlDriver>(window->sdl());
+        }
         if (session.start(std::move(driver)) != 0) {
             state.SkipWithError("the player session could not start");
             return;
         }
+        gfx::SoftDevice* soft = softDriver ? softDriver->lastDevice() : nullptr;
+        if (soft) {
+            threads = soft->threads();
+            simd = soft->simd();
+        }
         while (!session.ended()) {
             const demo::SceneKind scene = session.currentScene();
+            const raster::Renderer::PixelCounts pixels0 = soft ? soft->pixelCounts() : raster::Renderer::PixelCounts{};
             const double wall0 = wallSeconds();
             const double cpu0 = threadCpuSeconds();
             allocation_counter::count = 0;
@@ -155,6 +189,13 @@ void wholeRun(benchmark::State& state) {
             allocation_counter::counting = false;
             const double wall = wallSeconds() - wall0;
             SceneTotals& t = totals[scene];
+            if (soft) {
+                // Exact: the frame ends with the device's present, which waits for every queued draw.
+                const raster::Renderer::PixelCounts pixels = soft->pixelCounts();
+                t.pixels.blended += pixels.blended - pixels0.blended;
+                t.pixels.unblended += pixels.unblended - pixels0.unblended;
+                t.pixels.filled += pixels.filled - pixels0.filled;
+            }
             ++t.frames;
             t.cpu += threadCpuSeconds() - cpu0;
             t.wall += wall;
@@ -177,23 +218,35 @@ void wholeRun(benchmark::State& state) {
         const auto key = std::make_pair(static_cast<int>(weight), scene);
         if (!cpu) glFps[key] = fps;
         else if (glFps.count(key)) state.counters[name + "_x_gl"] = fps / glFps[key];
+        if (cpu && t.pixels.blended > 0) {
+            const double perFrame = 1.0 / static_cast<double>(t.frames);
+            const double cycles = clockGHz * 1e9 * t.wall * threads;
+            state.counters[name + "_blended_Mpx_per_frame"] = static_cast<double>(t.pixels.blended) * perFrame / 1e6;
+            state.counters[name + "_all_Mpx_per_frame"] = static_cast<double>(t.pixels.all()) * perFrame / 1e6;
+            state.counters[name + "_cycles_per_blended_px"] = cycles / static_cast<double>(t.pixels.blended);
+            state.counters[name + "_cycles_per_px"] = cycles / static_cast<double>(t.pixels.all());
+        }
         frames += t.frames;
     }
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
-    state.counters["threads"] = static_cast<double>(raster::Renderer::availableCpus());
-    state.SetLabel(std::string(bench_support::weightName(weight)) + ", " + (cpu ? "CPU device" : "GL device (llvmpipe)"));
+    state.counters["threads"] = static_cast<double>(cpu ? threads : raster::Renderer::availableCpus());
+    if (cpu) state.counters["clock_GHz"] = clockGHz;
+    std::string label = std::string(bench_support::weightName(weight)) + ", ";
+    label += cpu ? std::string("CPU device, ") + raster::simdName(simd) + " loops" : "GL device (llvmpipe)";
+    state.SetLabel(label);
 }
 
 }  // namespace
 
 BENCHMARK(wholeRun)
     ->ArgNames({"weight", "device"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
     bench_support::prepareDeviceBenchmark();
+    clockGHz = bench_support::coreClockGHz();
     return bench_support::runBenchmarks(argc, argv);
 }

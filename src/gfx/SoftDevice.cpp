@@ -109,7 +109,15 @@ void SoftDevice::deleteStorage(Image&) {
     renderer_.finish();
 }
 
+void SoftDevice::carryOutClear(Image& image) {
+    auto& soft = static_cast<SoftImage&>(*image.storage);
+    if (!soft.clearPending) return;
+    soft.clearPending = false;
+    renderer_.fill(targetOf(image), soft.clearColor);
+}
+
 void SoftDevice::fillStorage(Image& image, const std::uint8_t* bgra) {
+    static_cast<SoftImage&>(*image.storage).clearPending = false;  // every pixel is replaced
     renderer_.finish();
     // Bytes B, G, R, A are the words 0xAARRGGBB of a little-endian machine.
     std::memcpy(targetOf(image).pixels, bgra, std::size_t{image.width} * image.height * 4);
@@ -117,13 +125,16 @@ void SoftDevice::fillStorage(Image& image, const std::uint8_t* bgra) {
 }
 
 void SoftDevice::readStorage(Image& image, std::uint8_t* bgra) {
+    carryOutClear(image);
     renderer_.finish();
     std::memcpy(bgra, targetOf(image).pixels, std::size_t{image.width} * image.height * 4);
 }
 
 void SoftDevice::clearImage(Image& target, ColorWord color) {
     drawnInto(target);
-    renderer_.fill(targetOf(target), color);
+    auto& soft = static_cast<SoftImage&>(*target.storage);
+    soft.clearPending = true;
+    soft.clearColor = color;
 }
 
 // --- drawing ---------------------------------------------------------------------------------------------
@@ -139,6 +150,7 @@ void SoftDevice::drawQuads(const PixelState& state, const ClipVertex* corners, s
     drawnInto(target);
     raster::DrawState s;
     if (Image* texture = state.texture ? image(state.texture) : nullptr; texture && texture->storage) {
+        carryOutClear(*texture);
         const raster::Target t = targetOf(*texture);
         s.texture = raster::Texture{t.pixels, t.width, t.height, t.stride};
         if (const auto& soft = static_cast<const SoftImage&>(*texture->storage); soft.oneColor) {
@@ -162,6 +174,16 @@ void SoftDevice::drawQuads(const PixelState& state, const ClipVertex* corners, s
     // place of two, where each draw costs every drawing thread a little (stamps along a picture's edge).
     constexpr std::size_t kShortRun = 64;
     const raster::Target t = targetOf(target);
+    if (static_cast<SoftImage&>(*target.storage).clearPending) {
+        const ClipVertex* c = corners;
+        const bool covered = quads > 0 && insideClipVolume(c[0]) && insideClipVolume(c[1]) &&
+                             insideClipVolume(c[2]) && insideClipVolume(c[3]) &&
+                             raster::coversTarget(t, s, toTargetPixels(c, target.width, target.height));
+        if (covered)
+            static_cast<SoftImage&>(*target.storage).clearPending = false;  // nothing of it would be seen
+        else
+            carryOutClear(target);
+    }
     std::size_t whole = 0, pieces = 0;
     const auto endWholeRun = [&] {
         if (whole == 0) return;
@@ -227,6 +249,7 @@ void SoftDevice::drawFrame(Image& back, std::uint32_t* pixels, int width, int he
 }
 
 void SoftDevice::show(Image& back) {
+    carryOutClear(back);
     SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
     if (!surface || surface->w <= 0 || surface->h <= 0) {
         renderer_.finish();  // nothing to show: the frame is done all the same

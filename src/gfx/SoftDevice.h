@@ -4,7 +4,8 @@
 // What it does: the whole gfx::Device as the GL device offers it (BatchingDevice keeps the handles, checks,
 // passes and the batch), with every image a BGRA8 pixel array in memory. A flushed batch becomes one queued
 // draw of the stamp core's Renderer, so the workers paint while the next batch is built; clears are queued
-// fills. Read-back, texture fills, releasing an image and present wait for the queued work first. Pixels are
+// fills, put off until something depends on them (and left out where the next draw sets every pixel without
+// blending). Read-back, texture fills, releasing an image and present wait for the queued work first. Pixels are
 // those the GL device draws on llvmpipe (see raster/Raster.h for the one known difference), the same for any
 // thread count.
 //
@@ -46,6 +47,8 @@ public:
     raster::Simd simd() const { return renderer_.simd(); }
     // Waits until every queued draw is done.
     void finish() { renderer_.finish(); }
+    // Pixels the stamp core has drawn for this device (benchmarks).
+    raster::Renderer::PixelCounts pixelCounts() const { return renderer_.pixelCounts(); }
 
 private:
     struct SoftImage : ImageStorage {
@@ -55,6 +58,11 @@ private:
         std::unique_ptr<std::uint32_t[]> footprints;
         std::uint32_t color = 0;
         bool oneColor = false;
+        // A clear not carried out yet: it is queued once something depends on the pixels (a draw that does not
+        // cover them all, sampling, a read, present) and dropped when a draw sets every pixel first (the
+        // paper over the back buffer).
+        bool clearPending = false;
+        std::uint32_t clearColor = 0;
         // Works out whether the texels share one colour, for the footprints.
         void describeTexels(std::uint32_t width, std::uint32_t height);
     };
@@ -74,6 +82,8 @@ private:
     static raster::Target targetOf(Image& image);
     // Turns the footprints off: the image is about to be drawn into.
     static void drawnInto(Image& image);
+    // Queues the image's pending clear, if it has one.
+    void carryOutClear(Image& image);
     // Scales the back buffer into `pixels` (a window-sized BGRX image), bars black.
     void drawFrame(Image& back, std::uint32_t* pixels, int width, int height, int pitch);
 

@@ -876,7 +876,7 @@ void shadeSpans(const Shading& sh, const Planes& planes, const Span* spans, int 
     }
 }
 
-// A quad's two triangles of a brush stamp: the painting's state (the arguments as in `favourite` below).
+// A quad's two triangles of a brush stamp: the painting's state (the arguments as in `kernelWithFixedArguments` below).
 template <ColorOp Op, int Args>
 void shadePairs(const Shading& sh, const Planes* planes, const PairSpan* spans, int count) {
     const Consts k;
@@ -912,7 +912,7 @@ void shadePairs(const Shading& sh, const Planes* planes, const PairSpan* spans, 
 }
 
 template <Sampling S>
-SpanKernel favourite(const Shading& s) {
+SpanKernel kernelWithFixedArguments(const Shading& s) {
     // The painting, compositing, paper and present states, with their arguments built in.
     if (S != Linear) return nullptr;
     const bool blendOff = !s.blend;
@@ -927,7 +927,7 @@ SpanKernel favourite(const Shading& s) {
 
 template <Sampling S, ColorOp Op>
 SpanKernel forBlend(const Shading& s) {
-    if (SpanKernel best = favourite<S>(s)) return best;
+    if (SpanKernel fixed = kernelWithFixedArguments<S>(s)) return fixed;
     if (!s.blend) return shadeSpans<S, Op, BlendKind::Off>;
     if (s.src == BlendFactor::SrcAlpha && s.dest == BlendFactor::InvSrcAlpha) return shadeSpans<S, Op, BlendKind::SrcAlpha>;
     if (s.src == BlendFactor::SrcColor && s.dest == BlendFactor::InvSrcColor) return shadeSpans<S, Op, BlendKind::SrcColor>;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include "raster/Shading.h"
 #include "raster/Triangle.h"
 
@@ -10,14 +14,36 @@ namespace raster {
 
 namespace {
 
-// The AVX2 loops also use fused multiply-adds (every AVX2 CPU but a rare few has them).
-bool cpuHasAvx2() {
+// What the processor and the operating system let the SIMD loops use. An instruction set counts only where the
+// system saves its registers on a switch of tasks (XCR0, read with xgetbv once CPUID says the system manages
+// it): a kernel may otherwise leave it off, and the first instruction would fault.
+struct CpuFeatures {
+    bool avx2 = false;    // with FMA
+    bool avx512 = false;  // F, BW, DQ and VL
+};
+
+CpuFeatures detectCpuFeatures() {
+    CpuFeatures f;
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#else
-    return false;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return f;
+    const bool osxsave = (c & (1u << 27)) != 0, avx = (c & (1u << 28)) != 0, fma = (c & (1u << 12)) != 0;
+    if (!osxsave || !avx || __get_cpuid_max(0, nullptr) < 7) return f;
+    unsigned xcr0Low = 0, xcr0High = 0;
+    asm volatile("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    const bool ymmSaved = (xcr0Low & 0x06u) == 0x06u;  // SSE and AVX state
+    const bool zmmSaved = (xcr0Low & 0xE6u) == 0xE6u;  // and the mask registers, upper halves, upper sixteen
+    __cpuid_count(7, 0, a, b, c, d);
+    const auto bit = [&](int n) { return (b & (1u << n)) != 0; };
+    f.avx2 = ymmSaved && fma && bit(5);
+    f.avx512 = f.avx2 && zmmSaved && bit(16) && bit(17) && bit(30) && bit(31);  // F, DQ, BW, VL
 #endif
+    return f;
+}
+
+const CpuFeatures& cpuFeatures() {
+    static const CpuFeatures features = detectCpuFeatures();
+    return features;
 }
 
 bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
@@ -33,14 +59,28 @@ constexpr int kPairColumns = 12;
 }  // namespace
 
 bool simdAvailable(Simd simd) {
-    if (simd == Simd::Portable) return true;
-    static const bool avx2 = cpuHasAvx2() && detail::avx2Kernel(detail::Shading{}, Filter::Linear) != nullptr;
-    return avx2;
+    // A path this build compiled without has no kernels (its file is empty of them).
+    static const bool avx2 = cpuFeatures().avx2 && detail::avx2Kernel(detail::Shading{}, Filter::Linear) != nullptr;
+    static const bool avx512 = avx2 && cpuFeatures().avx512 && detail::avx512Built();
+    switch (simd) {
+        case Simd::Portable: return true;
+        case Simd::Avx2: return avx2;
+        case Simd::Avx512: return avx512;
+    }
+    return false;
 }
 
-Simd bestSimd() { return simdAvailable(Simd::Avx2) ? Simd::Avx2 : Simd::Portable; }
+Simd bestSimd() {
+    return simdAvailable(Simd::Avx512) ? Simd::Avx512 : simdAvailable(Simd::Avx2) ? Simd::Avx2 : Simd::Portable;
+}
 
-const char* simdName(Simd simd) { return simd == Simd::Avx2 ? "AVX2" : "portable"; }
+const char* simdName(Simd simd) {
+    switch (simd) {
+        case Simd::Avx2: return "AVX2";
+        case Simd::Avx512: return "AVX-512";
+        default: return "portable";
+    }
+}
 
 void drawQuads(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, const Rect& clip,
                Simd simd) {
@@ -66,6 +106,21 @@ void fill(const Target& target, std::uint32_t color, const Rect& clip) {
 }
 
 void fill(const Target& target, std::uint32_t color) { fill(target, color, Rect{0, 0, target.width, target.height}); }
+
+bool coversTarget(const Target& target, const DrawState& state, const Quad& quad) {
+    if (state.blend || !target.pixels || target.width <= 0 || target.height <= 0 ||
+        state.texture.pixels == target.pixels)
+        return false;
+    const Vertex* c = quad.corner;
+    for (int i = 0; i < 4; ++i)
+        if (!(std::fabs(c[i].x) <= detail::kMaxCoordinate && std::fabs(c[i].y) <= detail::kMaxCoordinate))
+            return false;  // not drawn at all (NaN too)
+    if (c[0].y != c[1].y || c[2].y != c[3].y || c[0].x != c[2].x || c[1].x != c[3].x) return false;
+    // Every pixel centre lies strictly inside such a rectangle, snapped to 1/256 pixel or not; the top-left rule
+    // gives each to exactly one of the two triangles along the diagonal.
+    return std::min(c[0].x, c[1].x) <= 0.0f && std::max(c[0].x, c[1].x) >= static_cast<float>(target.width) &&
+           std::min(c[0].y, c[2].y) <= 0.0f && std::max(c[0].y, c[2].y) >= static_cast<float>(target.height);
+}
 
 void quadTriangles(const Quad& quad, FloatTriangle* out) {
     const FloatVertex v[4] = {detail::toFloatVertex(quad.corner[0]), detail::toFloatVertex(quad.corner[1]),
@@ -160,16 +215,20 @@ class Drawer {
 public:
     Drawer(const Target& target, const DrawState& state, const Rect& clip, Simd simd)
         : shading_(resolve(target, state)), state_(state), clip_(clip) {
-        const bool avx2 = simd == Simd::Avx2 && simdAvailable(Simd::Avx2);
-        linear_ = avx2 ? avx2Kernel(shading_, Filter::Linear) : portableKernel(shading_, Filter::Linear);
-        point_ = avx2 ? avx2Kernel(shading_, Filter::Point) : portableKernel(shading_, Filter::Point);
-        pair_ = avx2 && shading_.textured ? avx2PairKernel(shading_) : nullptr;
+        if (!simdAvailable(simd)) simd = Simd::Portable;
+        linear_ = spanKernel(simd, Filter::Linear);
+        point_ = spanKernel(simd, Filter::Point);
+        // Small stamps' pairs of triangles take the AVX2 loop on the AVX-512 path too: their rows are a group of
+        // eight or two, and a group of sixteen (a gather of sixteen) would be mostly lanes without a pixel.
+        if (shading_.textured && simd != Simd::Portable) pair_ = avx2PairKernel(shading_);
     }
 
     // False when no row of the clip lies between `top` and `bottom` (NaN corners too): nothing to set up.
     bool mayCover(float top, float bottom) const {
         return bottom >= static_cast<float>(clip_.y0) - 1.0f && top <= static_cast<float>(clip_.y1) + 1.0f;
     }
+
+    std::uint64_t pixels() const { return pixels_; }
 
     void draw(const FloatVertex* v) {
         if (triangle_[0].setUp(v[0], v[1], v[2], clip_)) draw(triangle_[0]);
@@ -191,6 +250,14 @@ public:
     }
 
 private:
+    SpanKernel spanKernel(Simd simd, Filter filter) const {
+        switch (simd) {
+            case Simd::Avx512: return avx512Kernel(shading_, filter);
+            case Simd::Avx2: return avx2Kernel(shading_, filter);
+            default: return portableKernel(shading_, filter);
+        }
+    }
+
     static int columns(const Triangle& a, const Triangle& b) {
         return std::max(a.endColumn(), b.endColumn()) - std::min(a.firstColumn(), b.firstColumn());
     }
@@ -206,6 +273,7 @@ private:
         while (row < t.endRow()) {
             const int n = t.spans(&row, t.endRow(), spans_[0], kSpanCapacity);
             if (n > 0) kernel(shading_, t.planes(), spans_[0], n);
+            for (int i = 0; i < n; ++i) pixels_ += static_cast<std::uint64_t>(spans_[0][i].x1 - spans_[0][i].x0);
         }
     }
 
@@ -240,6 +308,7 @@ private:
                 }
             }
             if (n > 0) pair_(shading_, planes, pairs_, n);
+            for (int i = 0; i < n; ++i) pixels_ += static_cast<std::uint64_t>(pairs_[i].x1 - pairs_[i].x0);
         }
     }
 
@@ -251,13 +320,14 @@ private:
     Triangle triangle_[2];
     Span spans_[2][kSpanCapacity];
     PairSpan pairs_[2 * kSpanCapacity];
+    std::uint64_t pixels_ = 0;  // covered so far
 };
 
 }  // namespace
 
-void drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, const Rect& clip,
-              Simd simd) {
-    if (!target.pixels || !quads || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+std::uint64_t drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count,
+                       const Rect& clip, Simd simd) {
+    if (!target.pixels || !quads || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return 0;
     Drawer drawer(target, state, clip, simd);
     for (std::size_t q = 0; q < count; ++q) {
         const Vertex* c = quads[q].corner;
@@ -267,11 +337,12 @@ void drawRows(const Target& target, const DrawState& state, const Quad* quads, s
         const FloatVertex v[4] = {toFloatVertex(c[0]), toFloatVertex(c[1]), toFloatVertex(c[2]), toFloatVertex(c[3])};
         drawer.drawTwo(v[0], v[1], v[2], v[2], v[1], v[3]);
     }
+    return drawer.pixels();
 }
 
-void drawRows(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
-              const Rect& clip, Simd simd) {
-    if (!target.pixels || !triangles || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+std::uint64_t drawRows(const Target& target, const DrawState& state, const FloatTriangle* triangles,
+                       std::size_t count, const Rect& clip, Simd simd) {
+    if (!target.pixels || !triangles || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return 0;
     Drawer drawer(target, state, clip, simd);
     const auto mayCover = [&](const FloatTriangle& t) {
         const FloatVertex* c = t.corner;
@@ -288,14 +359,16 @@ void drawRows(const Target& target, const DrawState& state, const FloatTriangle*
             drawer.draw(triangles[first ? t : t + 1].corner);
     }
     if (t < count && mayCover(triangles[t])) drawer.draw(triangles[t].corner);
+    return drawer.pixels();
 }
 
-void fillRows(const Target& target, std::uint32_t color, const Rect& clip) {
-    if (!target.pixels) return;
+std::uint64_t fillRows(const Target& target, std::uint32_t color, const Rect& clip) {
+    if (!target.pixels || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return 0;
     for (int y = clip.y0; y < clip.y1; ++y) {
         std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride;
         std::fill(row + clip.x0, row + clip.x1, color);
     }
+    return static_cast<std::uint64_t>(clip.x1 - clip.x0) * static_cast<std::uint64_t>(clip.y1 - clip.y0);
 }
 
 }  // namespace detail

@@ -44,8 +44,8 @@
 //     wants GL's pixels there too cuts it the same way and draws the pieces as FloatTriangles (the CPU device
 //     does, with gfx::clipTriangle).
 //
-// Results are deterministic: the same pixels on every run, for any thread count, and on the portable path and
-// the AVX2 path alike (the AVX2 path is chosen at run time where the CPU has it).
+// Results are deterministic: the same pixels on every run, for any thread count, and on the portable, AVX2 and
+// AVX-512 paths alike (the fastest path the CPU has is chosen at run time).
 //
 // What it does not do: mipmaps, depth, perspective-correct interpolation, mirror or border addressing,
 // textures larger than 32768 pixels on a side. Nothing is allocated by drawQuads.
@@ -158,10 +158,13 @@ struct Rect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-// The two implementations of the pixel loops. Both give the same pixels.
-enum class Simd : std::uint8_t { Portable, Avx2 };
+// The implementations of the pixel loops. All give the same pixels. Avx512 has loops of its own for the brush
+// stamps (sixteen pixels at a time) and takes the AVX2 loops for everything else.
+enum class Simd : std::uint8_t { Portable, Avx2, Avx512 };
 // The fastest path this CPU runs.
 Simd bestSimd();
+// Whether this build has the path and this CPU and its operating system run it (AVX2 with FMA; AVX-512 F, BW,
+// DQ and VL as well, with the vector registers' state saved by the system).
 bool simdAvailable(Simd simd);
 const char* simdName(Simd simd);
 
@@ -176,6 +179,12 @@ void drawTriangles(const Target& target, const DrawState& state, const FloatTria
                    const Rect& clip, Simd simd = bestSimd());
 void drawTriangles(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
                    Simd simd = bestSimd());
+// Whether drawing `quad` with `state` sets every pixel of `target` to a value that does not depend on what was
+// there: blending off, the target not sampled, and the quad an upright rectangle (corners 0 and 1 on one row,
+// 0 and 2 on one column, 3 opposite 0) over the whole target, its corners finite and within the range drawn. A
+// caller may then leave out a fill it was about to make of the target (a clear that the next draw covers).
+bool coversTarget(const Target& target, const DrawState& state, const Quad& quad);
+
 // Sets every pixel inside `clip` (and the target) to `color`.
 void fill(const Target& target, std::uint32_t color, const Rect& clip);
 void fill(const Target& target, std::uint32_t color);

@@ -63,6 +63,8 @@ struct Renderer::Job {
 struct alignas(64) Renderer::Band {
     std::atomic<std::uint64_t> next{0};  // jobs done in this band, in order
     std::atomic<bool> busy{false};
+    // Pixels drawn here so far, by the kind of work (see PixelCounts): written by the band's owner alone.
+    std::atomic<std::uint64_t> blended{0}, unblended{0}, filled{0};
 };
 
 unsigned Renderer::availableCpus() {
@@ -227,7 +229,7 @@ bool Renderer::runnable(int band, std::uint64_t published) const {
     return !jobs_[next % kJobs].barrier || slowestDone() >= next;
 }
 
-void Renderer::drawBand(const Job& job, int band) {
+void Renderer::drawBand(const Job& job, Band& counts, int band) {
     using namespace detail;
     Rect clip = clipToTarget(job.target, job.kind == Job::Kind::Fill ? job.clip : Rect{0, 0, job.target.width,
                                                                                          job.target.height});
@@ -235,16 +237,31 @@ void Renderer::drawBand(const Job& job, int band) {
     clip.y1 = std::min(clip.y1, (band + 1) * job.bandRows);
     if (clip.y0 >= clip.y1) return;
     const unsigned char* primitives = &ring_[job.firstByte % kRingBytes];
+    const auto add = [](std::atomic<std::uint64_t>& count, std::uint64_t pixels) {
+        count.store(count.load(std::memory_order_relaxed) + pixels, std::memory_order_relaxed);
+    };
     switch (job.kind) {
-        case Job::Kind::Fill: fillRows(job.target, job.color, clip); break;
+        case Job::Kind::Fill: add(counts.filled, fillRows(job.target, job.color, clip)); break;
         case Job::Kind::Quads:
-            drawRows(job.target, job.state, reinterpret_cast<const Quad*>(primitives), job.count, clip, simd_);
+            add(job.state.blend ? counts.blended : counts.unblended,
+                drawRows(job.target, job.state, reinterpret_cast<const Quad*>(primitives), job.count, clip, simd_));
             break;
         case Job::Kind::Triangles:
-            drawRows(job.target, job.state, reinterpret_cast<const FloatTriangle*>(primitives), job.count, clip,
-                     simd_);
+            add(job.state.blend ? counts.blended : counts.unblended,
+                drawRows(job.target, job.state, reinterpret_cast<const FloatTriangle*>(primitives), job.count,
+                         clip, simd_));
             break;
     }
+}
+
+Renderer::PixelCounts Renderer::pixelCounts() const {
+    PixelCounts counts;
+    for (int b = 0; b < bandCount_; ++b) {
+        counts.blended += bands_[b].blended.load(std::memory_order_relaxed);
+        counts.unblended += bands_[b].unblended.load(std::memory_order_relaxed);
+        counts.filled += bands_[b].filled.load(std::memory_order_relaxed);
+    }
+    return counts;
 }
 
 // Takes `band` if it is free and has work, and goes through its jobs until there are no more or one waits for
@@ -260,7 +277,7 @@ bool Renderer::runBand(int band) {
         published = published_.load(std::memory_order_acquire);
         if (!runnable(band, published)) break;
         const std::uint64_t next = b.next.load(std::memory_order_relaxed);
-        drawBand(jobs_[next % kJobs], band);
+        drawBand(jobs_[next % kJobs], b, band);
         b.next.store(next + 1, std::memory_order_release);
         worked = true;
     }

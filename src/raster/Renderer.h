@@ -71,6 +71,15 @@ public:
     // CPUs this process may run on (at least 1).
     static unsigned availableCpus();
 
+    // Pixels drawn since construction (a pixel drawn twice counts twice), for benchmarks to put the time a
+    // frame takes per pixel: covered by draws with blending on, by draws with it off, and set by fills. Exact
+    // once finish() has returned; counting costs an addition per row drawn.
+    struct PixelCounts {
+        std::uint64_t blended = 0, unblended = 0, filled = 0;
+        std::uint64_t all() const { return blended + unblended + filled; }
+    };
+    PixelCounts pixelCounts() const;
+
 private:
     struct Job;
     struct Band;
@@ -88,7 +97,7 @@ private:
     void changed();
     bool runnable(int band, std::uint64_t published) const;
     bool runBand(int band);
-    void drawBand(const Job& job, int band);
+    void drawBand(const Job& job, Band& counts, int band);
     // Draws in whichever bands have work, searching from `home`, until `finished()`; sleeps when there has been
     // nothing to draw for a while. The workers' loop, and the caller's while it waits.
     template <class Finished>

@@ -2,10 +2,10 @@
 // What the pixel loops read for one draw: the target, the texture with its addressing resolved, the colour
 // operation and the blend, and the kernels that shade spans. Internal to the stamp core.
 //
-// Two implementations of the loops exist: PortableKernels.cpp (plain C++, the reference) and Avx2Kernels.cpp
-// (eight pixels at a time, compiled for AVX2 and only called where the CPU has it). They compute the same
-// integer and float operations in the same order, so they give the same pixels; the AVX2 set hands the states
-// it has no loop for to the portable one.
+// Three implementations of the loops exist: PortableKernels.cpp (plain C++, the reference), Avx2Kernels.cpp
+// (eight pixels at a time, compiled for AVX2 and only called where the CPU has it) and Avx512Kernels.cpp (the
+// brush stamps sixteen at a time, for AVX-512). They compute the same integer and float operations in the same
+// order, so they give the same pixels; each SIMD set hands the states it has no loop for to the one below.
 
 #include <cstdint>
 
@@ -79,17 +79,25 @@ using PairKernel = void (*)(const Shading&, const Planes* planes, const PairSpan
 // bilinearly); null for the others, which draw triangle by triangle.
 PairKernel avx2PairKernel(const Shading& shading);
 
+// The AVX-512 loops (Avx512Kernels.cpp): the painting's brush stamps sixteen pixels at a time; every other state
+// gets avx2Kernel's, and so do the small stamps drawn two triangles at once (avx2PairKernel). Only called where
+// the CPU has AVX-512 and this build has the loops (avx512Built).
+bool avx512Built();
+SpanKernel avx512Kernel(const Shading& shading, Filter filter);
+
 }  // namespace raster::detail
 
 namespace raster::detail {
 
 // Draws the quads in order, touching only pixels inside `clip`, which lies within the target (a Renderer band,
-// or a caller's clip rectangle).
-void drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count, const Rect& clip,
-              Simd simd);
-void drawRows(const Target& target, const DrawState& state, const FloatTriangle* triangles, std::size_t count,
-              const Rect& clip, Simd simd);
-void fillRows(const Target& target, std::uint32_t color, const Rect& clip);
+// or a caller's clip rectangle). Returns how many pixels the primitives covered there (a pixel drawn twice
+// counts twice), for the Renderer's counts.
+std::uint64_t drawRows(const Target& target, const DrawState& state, const Quad* quads, std::size_t count,
+                       const Rect& clip, Simd simd);
+std::uint64_t drawRows(const Target& target, const DrawState& state, const FloatTriangle* triangles,
+                       std::size_t count, const Rect& clip, Simd simd);
+// Returns the pixels set.
+std::uint64_t fillRows(const Target& target, std::uint32_t color, const Rect& clip);
 // The target's rectangle cut down to `clip`.
 Rect clipToTarget(const Target& target, const Rect& clip);
 

@@ -11,8 +11,6 @@ namespace raster::detail {
 
 namespace {
 
-// Corners farther out than this (in pixels) are not drawn: 64-bit edge functions stay exact up to here.
-constexpr float kMaxCoordinate = 1'000'000.0f;
 constexpr std::int64_t kSubpixels = 256;
 const float kInv255 = static_cast<float>(1.0 / 255.0);
 
@@ -154,7 +152,9 @@ int walkRows(Edge* left, Edge* right, int clipX0, int clipX1, int* row, int endR
         std::int64_t lo = clipX0, hi = clipX1 - 1;
         for (int i = 0; i < L; ++i) lo = std::max(lo, -l[i].q);
         for (int i = 0; i < R; ++i) hi = std::min(hi, r[i].q);
-        if (lo <= hi) out[n++] = Span{y, static_cast<int>(lo), static_cast<int>(hi) + 1};
+        // Written whatever, kept only when not empty: no branch to mispredict at the triangle's tips.
+        out[n] = Span{y, static_cast<int>(lo), static_cast<int>(hi) + 1};
+        n += lo <= hi;
         for (int i = 0; i < L; ++i) l[i].next();
         for (int i = 0; i < R; ++i) r[i].next();
     }

@@ -18,6 +18,9 @@
 
 namespace raster::detail {
 
+// Corners farther out than this (in pixels) are not drawn: 64-bit edge functions stay exact up to here.
+inline constexpr float kMaxCoordinate = 1'000'000.0f;
+
 struct Plane {
     float a0 = 0.0f, dadx = 0.0f, dady = 0.0f;
 };

@@ -211,11 +211,11 @@ TEST(DeviceAgreement, StampsAcrossTheCanvasEdgeAreCutAsGlCutsThem) {
     EXPECT_LE(canvas.largest, 2);
 }
 
-TEST(DeviceAgreement, TheCpuDeviceIsTheSameForAnyThreadCountAndBothPixelLoops) {
+TEST(DeviceAgreement, TheCpuDeviceIsTheSameForAnyThreadCountAndEveryPixelLoop) {
     const Frame reference = paintOn(DeviceKind::Cpu, true, {1, raster::Simd::Portable});
     ASSERT_FALSE(reference.back.empty());
     for (unsigned threads : {2u, 3u, 8u})
-        for (raster::Simd simd : {raster::Simd::Portable, raster::Simd::Avx2}) {
+        for (raster::Simd simd : {raster::Simd::Portable, raster::Simd::Avx2, raster::Simd::Avx512}) {
             if (!raster::simdAvailable(simd)) continue;
             const Frame f = paintOn(DeviceKind::Cpu, true, {threads, simd});
             EXPECT_EQ(compare(f.canvas, reference.canvas).pixels, 0u) << threads << " threads, " << raster::simdName(simd);

@@ -159,6 +159,54 @@ TEST(Coverage, QuadsThatCannotBeDrawnAreSkipped) {
 
 namespace {
 
+// A draw said to cover the whole target (so that a fill before it may be left out) leaves pixels that do not
+// depend on what was there; the quads said not to are the near misses, the blended and the unusable.
+TEST(Coverage, ADrawThatCoversTheTargetLeavesNothingOfWhatWasThere) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const raster::Quad flipped = {{rect(0, 0, 37, 23).corner[1], rect(0, 0, 37, 23).corner[0],
+                                   rect(0, 0, 37, 23).corner[3], rect(0, 0, 37, 23).corner[2]}};
+    raster::Quad turned = raster_testing::stamp(18.5f, 11.5f, 60, 0.3f, 0xFFFFFFFFu);
+    struct Case {
+        const char* name;
+        raster::Quad quad;
+        bool blend;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"the target's own rectangle", rect(0, 0, 37, 23), false, true},
+        {"larger on every side", rect(-5.5f, -0.25f, 40, 1000), false, true},
+        {"mirrored left to right", flipped, false, true},
+        {"blended", rect(0, 0, 37, 23), true, false},
+        {"a column short on the right", rect(0, 0, 36, 23), false, false},
+        {"a row short at the top", rect(0, 1, 37, 23), false, false},
+        {"turned, over it all the same", turned, false, false},
+        {"beyond the range drawn", rect(-2e6f, 0, 37, 23), false, false},
+        {"not finite", rect(0, 0, inf, 23), false, false},
+    };
+    const Image paper = raster_testing::noise(16, 16, 4);
+    for (const Case& c : cases) {
+        raster::DrawState state;
+        state.texture = paper.texture();
+        state.colorOp = raster::ColorOp::Modulate;
+        state.blend = c.blend;
+        state.srcBlend = raster::BlendFactor::SrcAlpha;
+        state.destBlend = raster::BlendFactor::InvSrcAlpha;
+        Image a = raster_testing::noise(37, 23, 1), b = raster_testing::noise(37, 23, 2);
+        auto ta = a.target(), tb = b.target();
+        EXPECT_EQ(raster::coversTarget(ta, state, c.quad), c.covers) << c.name;
+        raster::drawQuads(ta, state, &c.quad, 1);
+        raster::drawQuads(tb, state, &c.quad, 1);
+        if (c.covers) {
+            EXPECT_EQ(a.pixels, b.pixels) << c.name;
+        }
+    }
+    // The texture being the target itself is never said to cover it.
+    Image self(8, 8);
+    raster::DrawState sampling;
+    sampling.texture = self.texture();
+    EXPECT_FALSE(raster::coversTarget(self.target(), sampling, rect(0, 0, 8, 8)));
+}
+
 TEST(Coverage, TrianglesWithFloatColoursDrawLikeTheQuadTheyCameFrom) {
     // A quad's two triangles, given as triangles whose colours are the quad's levels as floats, give the same
     // pixels: the two kinds of primitive share one rasteriser.

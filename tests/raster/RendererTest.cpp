@@ -124,6 +124,48 @@ TEST(Renderer, QueuesThatFillUpAndWrapKeepTheOrder) {
     EXPECT_EQ(image.pixels, expected.pixels);
 }
 
+// The counts a benchmark divides its time by: each pixel a draw covers once (a quad's two triangles share no
+// pixel), inside the target only, by the kind of work; the same for any number of workers.
+TEST(Renderer, CountsThePixelsItDraws) {
+    raster_testing::Random random(11);
+    std::vector<raster::Quad> stamps;
+    for (int i = 0; i < 40; ++i)
+        stamps.push_back(raster_testing::stamp(random.unit() * 140 - 20, random.unit() * 90 - 20,
+                                               1 + random.unit() * 40, random.unit() * 6, 0xFF0000FFu));
+    // What they cover, seen in the pixels: each drawn alone, opaque, onto nothing.
+    std::uint64_t covered = 0;
+    raster::DrawState opaque;
+    opaque.colorOp = raster::ColorOp::Disable;
+    for (const raster::Quad& q : stamps) {
+        Image alone(100, 50);
+        auto t = alone.target();
+        raster::drawQuads(t, opaque, &q, 1);
+        for (std::uint32_t p : alone.pixels) covered += p != 0;
+    }
+    ASSERT_GT(covered, 1000u);
+    raster::DrawState blended = opaque;
+    blended.blend = true;
+    blended.srcBlend = raster::BlendFactor::SrcAlpha;
+    blended.destBlend = raster::BlendFactor::InvSrcAlpha;
+    const raster::Quad across = raster_testing::rect(90, 40, 110, 60);  // 10 x 10 of it inside
+
+    for (unsigned threads : {1u, 3u, 8u}) {
+        raster::Renderer renderer(threads);
+        Image image(100, 50);
+        auto t = image.target();
+        renderer.fill(t, 0xFF000000u);
+        renderer.fill(t, 0xFF000000u, raster::Rect{-5, -5, 10, 4});  // 10 x 4 of it inside
+        renderer.draw(t, blended, stamps.data(), stamps.size());
+        renderer.draw(t, opaque, &across, 1);
+        renderer.finish();
+        const raster::Renderer::PixelCounts counts = renderer.pixelCounts();
+        EXPECT_EQ(counts.filled, 100u * 50 + 10 * 4) << threads << " workers";
+        EXPECT_EQ(counts.blended, covered) << threads << " workers";
+        EXPECT_EQ(counts.unblended, 100u) << threads << " workers";
+        EXPECT_EQ(counts.all(), counts.filled + covered + 100) << threads << " workers";
+    }
+}
+
 TEST(Renderer, NothingQueuedIsIdleAndBadTargetsAreIgnored) {
     raster::Renderer renderer(2, raster::Simd::Portable);
     EXPECT_EQ(renderer.simd(), raster::Simd::Portable);

@@ -207,7 +207,7 @@ TEST(Interpolation, JitteredStampsAreShadedWithinALevelOfPixelByPixel) {
         apart.insert(apart.end(), halves, halves + 2);
     }
     const Image background = raster_testing::noise(kCell * kColumns, kCell * kRows, 3);
-    for (const raster::Simd simd : {raster::Simd::Portable, raster::Simd::Avx2}) {
+    for (const raster::Simd simd : {raster::Simd::Portable, raster::Simd::Avx2, raster::Simd::Avx512}) {
         if (!raster::simdAvailable(simd)) continue;
         Image a = background, b = background;
         auto ta = a.target(), tb = b.target();

@@ -1,12 +1,51 @@
-// Every SIMD path this CPU runs gives exactly the portable path's pixels, for every state the core draws.
+// Every SIMD path gives exactly the portable path's pixels, for every state the core draws. Each path's tests
+// run where the CPU (and this build) has it and are skipped, saying so, elsewhere: a comparison with nothing to
+// compare must not pass as one that found no difference.
 
 #include <gtest/gtest.h>
 
 #include "RasterTesting.h"
 
+namespace raster {
+// Test names and failures name the path.
+void PrintTo(Simd simd, std::ostream* out) { *out << simdName(simd); }
+}  // namespace raster
+
 namespace {
 
 using raster_testing::Image;
+
+// A SIMD path against the portable loops.
+class SimdPath : public ::testing::TestWithParam<raster::Simd> {
+protected:
+    void SetUp() override {
+        if (!raster::simdAvailable(GetParam()))
+            GTEST_SKIP() << "the " << raster::simdName(GetParam())
+                         << " loops cannot run here (this CPU or its system lacks the instructions, or this build "
+                            "has no such loops): nothing to compare with the portable loops";
+    }
+    raster::Simd simd() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, SimdPath, ::testing::Values(raster::Simd::Avx2, raster::Simd::Avx512),
+                         [](const ::testing::TestParamInfo<raster::Simd>& info) {
+                             return std::string(info.param == raster::Simd::Avx2 ? "Avx2" : "Avx512");
+                         });
+
+// The path chosen is the fastest the CPU has, and a wider one is only ever there with the narrower ones.
+TEST(Simd, TheFastestPathThisCpuRunsIsChosen) {
+    EXPECT_TRUE(raster::simdAvailable(raster::Simd::Portable));
+    EXPECT_TRUE(raster::simdAvailable(raster::bestSimd()));
+    if (raster::simdAvailable(raster::Simd::Avx512)) {
+        EXPECT_TRUE(raster::simdAvailable(raster::Simd::Avx2));
+        EXPECT_EQ(raster::bestSimd(), raster::Simd::Avx512);
+    } else if (raster::simdAvailable(raster::Simd::Avx2)) {
+        EXPECT_EQ(raster::bestSimd(), raster::Simd::Avx2);
+    } else {
+        EXPECT_EQ(raster::bestSimd(), raster::Simd::Portable);
+    }
+    EXPECT_STREQ(raster::simdName(raster::Simd::Avx512), "AVX-512");
+}
 
 struct TextureKind {
     const char* name;
@@ -33,7 +72,7 @@ Image brushOf(const TextureKind& kind) {
     return b;
 }
 
-TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
+TEST_P(SimdPath, MatchesThePortableLoopsForEveryState) {
     const TextureKind textures[] = {{"none", 0, 0, 0},         {"64x64", 64, 64, 0},
                                     {"37x29", 37, 29, 0},       {"1x1", 1, 1, 0},
                                     {"brush 16x16", 16, 16, 1}, {"two-colour brush 16x16", 16, 16, 2},
@@ -45,10 +84,6 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
     const std::pair<F, F> blends[] = {{F::SrcAlpha, F::InvSrcAlpha}, {F::SrcColor, F::InvSrcColor}, {F::One, F::One},
                                       {F::DestColor, F::Zero},       {F::SrcAlphaSaturate, F::InvDestAlpha}};
     const Image background = raster_testing::noise(97, 61, 1);
-    std::vector<raster::Simd> paths;
-    for (raster::Simd s : {raster::Simd::Avx2}) {
-        if (raster::simdAvailable(s)) paths.push_back(s);
-    }
     int states = 0;
     for (const TextureKind& tk : textures) {
         const Image texture = tk.brush ? brushOf(tk) : tk.w ? raster_testing::noise(tk.w, tk.h, 2) : Image(1, 1);
@@ -106,28 +141,23 @@ TEST(Simd, EveryPathMatchesThePortableOneForEveryState) {
                         Image reference = background;
                         auto r = reference.target();
                         raster::drawQuads(r, state, quads.data(), quads.size(), raster::Simd::Portable);
-                        for (raster::Simd s : paths) {
-                            Image image = background;
-                            auto t = image.target();
-                            raster::drawQuads(t, state, quads.data(), quads.size(), s);
-                            ASSERT_EQ(image.pixels, reference.pixels)
-                                << raster::simdName(s) << ": texture " << tk.name << ", op " << int(op) << ", args "
-                                << args << ", blend " << b << ", sampling " << sampling;
-                        }
+                        Image image = background;
+                        auto t = image.target();
+                        raster::drawQuads(t, state, quads.data(), quads.size(), simd());
+                        ASSERT_EQ(image.pixels, reference.pixels)
+                            << raster::simdName(simd()) << ": texture " << tk.name << ", op " << int(op)
+                            << ", args " << args << ", blend " << b << ", sampling " << sampling;
                         ++states;
                     }
     }
     EXPECT_EQ(states, 9 * 5 * 4 * 6 * 3);
-    if (raster::bestSimd() == raster::Simd::Avx2) {
-        EXPECT_FALSE(paths.empty());
-    }
 }
 
 // Upright quads over a whole texture, as the screen's passes draw: at its own size every texel is met at its
 // centre, and the AVX2 loops copy texels in place of mixing them (not where shifted by a quarter pixel, or
 // wrapped across the texture's seam); enlarged, they keep each row's horizontal lerps for the rows that
 // sample the same texel rows.
-TEST(Simd, UprightPassesMatchThePortablePath) {
+TEST_P(SimdPath, UprightPassesMatchThePortableLoops) {
     const Image background = raster_testing::noise(150, 90, 3);
     struct Case {
         const char* name;
@@ -170,23 +200,59 @@ TEST(Simd, UprightPassesMatchThePortablePath) {
                 EXPECT_EQ(reference.pixels[std::size_t(7 + 5) * 150 + 13 + 9], texture.pixels[std::size_t(5) * c.w + 9])
                     << c.name;
             }
-            if (!raster::simdAvailable(raster::Simd::Avx2)) continue;  // the portable path is all there is
             Image image = background;
             auto t = image.target();
-            raster::drawQuads(t, state, &quad, 1, raster::Simd::Avx2);
+            raster::drawQuads(t, state, &quad, 1, simd());
             EXPECT_EQ(image.pixels, reference.pixels) << c.name << (blend ? ", blended" : "");
         }
     }
 }
 
-}  // namespace
+// Brush stamps as the painting draws them, where the SIMD loops of their own take them: every size from a pixel
+// to wider than a group of sixteen several times, turned, of one colour, jittered (one alpha, colours of their
+// own), or with corners of different alphas; on a target whose width is no multiple of sixteen (the groups at
+// its right edge are the ones cut short), whole and inside a clip; brushes of several powers of two, one with
+// an opaque middle (groups of alpha 255 take a shortcut).
+TEST_P(SimdPath, BrushStampsMatchThePortableLoops) {
+    const Image background = raster_testing::noise(101, 77, 9);
+    for (const int side : {8, 32, 64}) {
+        const raster_testing::PaintingBrush painting(side);
+        ASSERT_TRUE(painting.state.texture.footprints);
+        raster_testing::Random random(static_cast<std::uint32_t>(side));
+        for (int coloring = 0; coloring < 3; ++coloring) {
+            std::vector<raster::Quad> quads;
+            for (int i = 0; i < 150; ++i) {
+                const float size = 1.0f + static_cast<float>(i % 50) * 1.7f + random.unit();
+                raster::Quad q = raster_testing::stamp(random.unit() * 121 - 10, random.unit() * 97 - 10, size,
+                                                       i % 5 ? random.unit() * 7 : 0.0f, random.word());
+                const std::uint32_t alpha = q.corner[0].color & 0xFF000000u;
+                for (int c = 1; c < 4; ++c) {
+                    if (coloring == 0) q.corner[c].color = q.corner[0].color;
+                    if (coloring == 1) q.corner[c].color = alpha | (random.word() & 0x00FFFFFFu);
+                    if (coloring == 2) q.corner[c].color = random.word();
+                }
+                quads.push_back(q);
+            }
+            for (const raster::Rect clip : {raster::Rect{0, 0, 101, 77}, raster::Rect{5, 3, 64, 50}}) {
+                Image reference = background, image = background;
+                auto r = reference.target(), t = image.target();
+                raster::drawQuads(r, painting.state, quads.data(), quads.size(), clip, raster::Simd::Portable);
+                raster::drawQuads(t, painting.state, quads.data(), quads.size(), clip, simd());
+                ASSERT_NE(reference.pixels, background.pixels);
+                ASSERT_EQ(image.pixels, reference.pixels)
+                    << raster::simdName(simd()) << ": brush " << side << ", colouring " << coloring
+                    << (clip.x0 ? ", clipped" : "");
+            }
+        }
+    }
+}
 
 // A small brush stamp's two triangles (and any two small triangles in a row of a list) are drawn row by row
-// together where a row's two spans meet, one group of eight pixels across the seam taking each pixel's planes
-// from its own triangle; larger ones triangle by triangle. Quads whose triangles do not meet on a row (folded
-// over themselves, so that the second overlaps the first) must still come out as the two triangles drawn one
-// after the other.
-TEST(Simd, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
+// together where a row's two spans meet, one group of pixels across the seam taking each pixel's planes from its
+// own triangle; larger ones triangle by triangle. Quads whose triangles do not meet on a row (folded over
+// themselves, so that the second overlaps the first) must still come out as the two triangles drawn one after
+// the other; and every way of drawing them as the portable loops draw them.
+TEST_P(SimdPath, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
     const Image background = raster_testing::noise(120, 70, 5);
     const raster_testing::PaintingBrush painting(32);
     ASSERT_TRUE(painting.state.texture.footprints);
@@ -235,10 +301,10 @@ TEST(Simd, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
     for (const Case& c : cases) {
         raster::FloatTriangle halves[2];
         raster::quadTriangles(c.quad, halves);
-        for (const raster::Simd simd : {raster::Simd::Portable, raster::Simd::Avx2}) {
-            if (!raster::simdAvailable(simd)) continue;
-            // Whole, and inside a clip whose right edge cuts a group of eight, as a band of the renderer does.
-            for (const raster::Rect clip : {raster::Rect{0, 0, 120, 70}, raster::Rect{3, 4, 37, 41}}) {
+        // Whole, and inside a clip whose right edge cuts a group of pixels, as a band of the renderer does.
+        for (const raster::Rect clip : {raster::Rect{0, 0, 120, 70}, raster::Rect{3, 4, 37, 41}}) {
+            Image portable = background;
+            for (const raster::Simd simd : {raster::Simd::Portable, GetParam()}) {
                 Image apart = background, asList = background, asQuad = background;
                 auto a = apart.target(), l = asList.target(), q = asQuad.target();
                 raster::drawTriangles(a, state, &halves[0], 1, clip, simd);
@@ -251,7 +317,13 @@ TEST(Simd, QuadsDrawnTriangleByTriangleOrBothAtOnceGiveTheSamePixels) {
                 }
                 EXPECT_EQ(asList.pixels, apart.pixels) << where << ", as a list of triangles";
                 EXPECT_EQ(asQuad.pixels, apart.pixels) << where << ", as a quad";
+                if (simd == raster::Simd::Portable)
+                    portable = apart;
+                else
+                    EXPECT_EQ(apart.pixels, portable.pixels) << where << ", against the portable loops";
             }
         }
     }
 }
+
+}  // namespace

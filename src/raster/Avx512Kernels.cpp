@@ -1,0 +1,446 @@
+// The brush loop sixteen pixels at a time with AVX-512 (F, BW, DQ, VL) and FMA: the painting's state, a
+// one-colour brush with sides of powers of two sampled bilinearly through its footprints (Shading::brush), drawn
+// triangle by triangle, which is where nearly all of the player's pixels are blended. Every other state, and
+// the small stamps whose two triangles are drawn together (their rows are shorter than a group), go to the
+// AVX2 loops. This file alone is compiled for AVX-512; nothing in it runs unless the CPU and the system have
+// it (see simdAvailable).
+//
+// It reproduces the brush loop of Avx2Kernels.cpp, and so PortableKernels.cpp, operation for operation: the
+// same fused multiply-adds for the planes, the same float colour arithmetic in the same order (no other
+// fusing: the build turns contraction off), the same integer filtering and blend. What differs is the width,
+// the gather of the footprints (one instruction for sixteen: on the CPU measured, a Zen 5, as quick as sixteen
+// loads and far fewer instructions), that the lanes past a span's end are masked off, and that a triangle of
+// short spans (a stamp's rows are a few groups of eight) is drawn eight pixels of a row at a time, two rows'
+// runs to a group, so that fewer lanes go without a pixel (about 15 % quicker on the title's stamps).
+//
+// As in Avx2Kernels.cpp, nothing here may be an inline function or template shared with other files (the
+// linker could keep this file's AVX-512 copy for the whole program): everything lives in an anonymous
+// namespace.
+
+#include "raster/Shading.h"
+
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512DQ__) && defined(__AVX512VL__) && \
+    defined(__FMA__)
+
+// GCC 12's AVX-512 intrinsics start their results from a deliberately undefined register (x = x), which its
+// own uninitialised-use warning then flags wherever one is inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+
+#include <immintrin.h>
+
+#define RASTER_INLINE inline __attribute__((always_inline))
+
+namespace raster::detail {
+
+namespace {
+
+// A 128-bit byte pattern in each of the four 128-bit lanes (the byte shuffles work lane by lane).
+__m512i everyLane(__m128i pattern) { return _mm512_broadcast_i32x4(pattern); }
+
+struct Consts {
+    __m512i zero = _mm512_setzero_si512();
+    __m512i byteMask = _mm512_set1_epi32(0xFF);
+    __m512i alphaMask = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    __m512i half = _mm512_set1_epi16(128);
+    __m512i all255 = _mm512_set1_epi16(255);
+    __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m512i halfTexel = _mm512_set1_epi32(128);  // in 8.8 fixed point
+    __m512i pairMask = _mm512_set1_epi32(0x00FF00FF);
+    __m512 f16 = _mm512_set1_ps(16.0f);
+    __m512 f255 = _mm512_set1_ps(255.0f);
+    __m512 inv255 = _mm512_set1_ps(static_cast<float>(1.0 / 255.0));
+    // Byte shuffles, as in Avx2Kernels.cpp, in every 128-bit lane: a pixel's 8-bit weight (the low byte of its
+    // 32-bit lane) over its four 16-bit channels, for the lane's pixels 0 and 1 (unpacked "low") and 2 and 3
+    // ("high"); planar bytes (b0..b3 g0..g3 r0..r3 a0..a3) to pixels; a weight into both 16-bit halves.
+    __m512i spreadLow = everyLane(_mm_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1));
+    __m512i spreadHigh = everyLane(_mm_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1));
+    __m512i interleave = everyLane(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    __m512i weightTwice = everyLane(_mm_setr_epi8(0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1));
+};
+
+// A plane's three values in every lane.
+struct PlaneV {
+    __m512 a0, dadx, dady;
+};
+
+RASTER_INLINE PlaneV broadcast(const Plane& p) {
+    return PlaneV{_mm512_set1_ps(p.a0), _mm512_set1_ps(p.dadx), _mm512_set1_ps(p.dady)};
+}
+
+// fma(dady, y, fma(dadx, x, a0)), as the portable `at`.
+RASTER_INLINE __m512 at(const PlaneV& p, __m512 fx, __m512 fy) {
+    return _mm512_fmadd_ps(p.dady, fy, _mm512_fmadd_ps(p.dadx, fx, p.a0));
+}
+
+RASTER_INLINE bool flatPlane(const Plane& p) { return p.dadx == 0.0f && p.dady == 0.0f; }
+
+// a + (w (b - a) + 128) >> 8 on 16-bit channels: mulhrs(w, d << 7) is exactly (w d + 128) >> 8.
+RASTER_INLINE __m512i lerp16(__m512i w, __m512i a, __m512i b) {
+    return _mm512_add_epi16(a, _mm512_mulhrs_epi16(w, _mm512_slli_epi16(_mm512_sub_epi16(b, a), 7)));
+}
+
+// x * y / 255 rounded, on 16-bit channels of 8-bit values.
+RASTER_INLINE __m512i mul8(const Consts& k, __m512i x, __m512i y) {
+    const __m512i p = _mm512_mullo_epi16(x, y);
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(p, _mm512_srli_epi16(p, 8)), k.half), 8);
+}
+
+// Four channels (32-bit, any value) to sixteen BGRA words, each channel saturated to 0..255 (INT_MIN to 0).
+RASTER_INLINE __m512i packChannels(const Consts& k, __m512i b, __m512i g, __m512i r, __m512i a) {
+    const __m512i bytes = _mm512_packus_epi16(_mm512_packs_epi32(b, g), _mm512_packs_epi32(r, a));
+    return _mm512_shuffle_epi8(bytes, k.interleave);
+}
+
+// Scaled by 255 and rounded; saturated to 0..255 by packChannels.
+RASTER_INLINE __m512i toUnorm(const Consts& k, __m512 x) { return _mm512_cvtps_epi32(_mm512_mul_ps(x, k.f255)); }
+
+// The texels' colour channels (blue, green, red) as floats from 0 to 1.
+RASTER_INLINE void texelChannels(const Consts& k, __m512i texel, __m512 tf[3]) {
+    for (int c = 0; c < 3; ++c)
+        tf[c] = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(texel, 8 * c), k.byteMask)),
+                              k.inv255);
+}
+
+// The painting's colour operation, the diffuse over the texture by the diffuse's alpha (`d`: blue, green, red,
+// alpha), on the texture's channels as floats (`tf`), to BGRA words with the alphas given (0 to 255 a lane).
+RASTER_INLINE __m512i shadeChannels(const Consts& k, const __m512 tf[3], __m512i alpha, const __m512 d[4]) {
+    __m512i channel[3];
+    for (int c = 0; c < 3; ++c)
+        channel[c] = toUnorm(k, _mm512_add_ps(tf[c], _mm512_mul_ps(d[3], _mm512_sub_ps(d[c], tf[c]))));
+    return packChannels(k, channel[0], channel[1], channel[2], alpha);
+}
+
+// A source alpha known apart from the source (0 to 255 a 32-bit lane), over the four 16-bit channels of each
+// unpacked pixel: the low pixels (0, 1 of each 128-bit lane) and the high ones (2, 3).
+struct AlphaFactors {
+    __m512i low, high;
+};
+
+RASTER_INLINE AlphaFactors spreadAlpha(const Consts& k, __m512i alpha) {
+    return AlphaFactors{_mm512_shuffle_epi8(alpha, k.spreadLow), _mm512_shuffle_epi8(alpha, k.spreadHigh)};
+}
+
+// Source x alpha + target x (255 - alpha), each rounded to 8 bits, summed and saturated: the source comes
+// unpacked (`sourceLow`, `sourceHigh`, alpha channels included), the factors apart.
+RASTER_INLINE __m512i blendByAlpha(const Consts& k, __m512i sourceLow, __m512i sourceHigh, const AlphaFactors& f,
+                                   __m512i target) {
+    const __m512i low = _mm512_add_epi16(
+        mul8(k, sourceLow, f.low), mul8(k, _mm512_unpacklo_epi8(target, k.zero), _mm512_sub_epi16(k.all255, f.low)));
+    const __m512i high =
+        _mm512_add_epi16(mul8(k, sourceHigh, f.high),
+                         mul8(k, _mm512_unpackhi_epi8(target, k.zero), _mm512_sub_epi16(k.all255, f.high)));
+    return _mm512_packus_epi16(low, high);
+}
+
+RASTER_INLINE __m512i blendWords(const Consts& k, __m512i source, __m512i alpha, __m512i target) {
+    return blendByAlpha(k, _mm512_unpacklo_epi8(source, k.zero), _mm512_unpackhi_epi8(source, k.zero),
+                        spreadAlpha(k, alpha), target);
+}
+
+// The brush's sampling, with everything that does not vary from pixel to pixel in registers.
+struct BrushSampler {
+    PlaneV u, v;  // scaled to 8.8 fixed point
+    __m512i lastColumn, lastRow;
+    __m128i rowShift;  // log2 of the width: a texel row's first index
+    const std::uint32_t* footprints;
+
+    BrushSampler(const Shading& sh, const Plane& pu, const Plane& pv)
+        : u(scaledPlane(pu, sh.scaledWidth)),
+          v(scaledPlane(pv, sh.scaledHeight)),
+          lastColumn(_mm512_set1_epi32(sh.width - 1)),
+          lastRow(_mm512_set1_epi32(sh.height - 1)),
+          rowShift(_mm_cvtsi32_si128(__builtin_ctz(static_cast<unsigned>(sh.width)))),
+          footprints(sh.footprints) {}
+
+    // A coordinate's plane times the side times 256, a power of two: the values come out multiplied exactly as
+    // the coordinates would be (scaling by a power of two commutes with rounding).
+    static PlaneV scaledPlane(const Plane& p, float scale) {
+        return PlaneV{_mm512_set1_ps(p.a0 * scale), _mm512_set1_ps(p.dadx * scale), _mm512_set1_ps(p.dady * scale)};
+    }
+
+    // The sixteen alphas (0 to 255 a lane) of the pixels at columns fx of row fy: the wrapped bilinear sample of
+    // a side of a power of two, through each texel's footprint of four alphas.
+    RASTER_INLINE __m512i alphas(const Consts& k, __m512 fx, __m512 fy) const {
+        const __m512i su = _mm512_sub_epi32(_mm512_cvtps_epi32(at(u, fx, fy)), k.halfTexel);
+        const __m512i sv = _mm512_sub_epi32(_mm512_cvtps_epi32(at(v, fx, fy)), k.halfTexel);
+        const __m512i column = _mm512_and_si512(_mm512_srai_epi32(su, 8), lastColumn);
+        const __m512i row = _mm512_and_si512(_mm512_srai_epi32(sv, 8), lastRow);
+        const __m512i texel = _mm512_add_epi32(_mm512_sll_epi32(row, rowShift), column);
+        const __m512i words = _mm512_i32gather_epi32(texel, footprints, 4);
+        // Top and bottom pairs in one lerp, in the two 16-bit halves of each lane; then the vertical lerp in the
+        // lower halves.
+        const __m512i wx = _mm512_shuffle_epi8(su, k.weightTwice);
+        const __m512i rows = lerp16(wx, _mm512_and_si512(words, k.pairMask), _mm512_srli_epi16(words, 8));
+        const __m512i wy = _mm512_and_si512(sv, k.byteMask);
+        return _mm512_and_si512(lerp16(wy, rows, _mm512_srli_epi32(rows, 16)), k.byteMask);
+    }
+};
+
+// The stamp's source colour where its diffuse is one colour: the same shaded colour at every pixel.
+struct FlatBrushColor {
+    __m512i color16;  // its channels as 16-bit lanes, as unpacked
+    __m512i opaque;
+
+    FlatBrushColor(const Consts& k, const Shading& sh, const Planes& planes) {
+        const __m512 d[4] = {_mm512_set1_ps(planes.color[0].a0), _mm512_set1_ps(planes.color[1].a0),
+                             _mm512_set1_ps(planes.color[2].a0), _mm512_set1_ps(planes.color[3].a0)};
+        __m512 tf[3];
+        texelChannels(k, _mm512_set1_epi32(static_cast<int>(sh.color)), tf);
+        const __m512i color = _mm512_and_si512(shadeChannels(k, tf, k.zero, d), _mm512_set1_epi32(0x00FFFFFF));
+        color16 = _mm512_unpacklo_epi8(color, k.zero);
+        opaque = _mm512_or_si512(color, k.alphaMask);
+    }
+    RASTER_INLINE const FlatBrushColor& row(const Consts&, __m512) const { return *this; }
+    RASTER_INLINE __m512i opaqueAt(const Consts&, __m512, __m512) const { return opaque; }
+    RASTER_INLINE __m512i blendAt(const Consts& k, __m512, __m512, __m512i alpha, __m512i target) const {
+        const AlphaFactors f = spreadAlpha(k, alpha);
+        return blendByAlpha(k, _mm512_mask_blend_epi16(0x88888888u, color16, f.low),
+                            _mm512_mask_blend_epi16(0x88888888u, color16, f.high), f, target);
+    }
+};
+
+// The stamp's source colour where its corners differ in alpha: the diffuse interpolated and shaded for every
+// sixteen pixels against the texture's one colour.
+struct VaryingBrushColor {
+    PlaneV diffuse[4];
+    __m512 tf[3];
+
+    VaryingBrushColor(const Consts& k, const Shading& sh, const Planes& planes)
+        : diffuse{broadcast(planes.color[0]), broadcast(planes.color[1]), broadcast(planes.color[2]),
+                  broadcast(planes.color[3])} {
+        texelChannels(k, _mm512_set1_epi32(static_cast<int>(sh.color)), tf);
+    }
+    RASTER_INLINE const VaryingBrushColor& row(const Consts&, __m512) const { return *this; }
+    RASTER_INLINE __m512i shaded(const Consts& k, __m512 fx, __m512 fy, __m512i alpha) const {
+        const __m512 d[4] = {at(diffuse[0], fx, fy), at(diffuse[1], fx, fy), at(diffuse[2], fx, fy),
+                             at(diffuse[3], fx, fy)};
+        return shadeChannels(k, tf, alpha, d);
+    }
+    RASTER_INLINE __m512i opaqueAt(const Consts& k, __m512 fx, __m512 fy) const {
+        return shaded(k, fx, fy, k.byteMask);
+    }
+    RASTER_INLINE __m512i blendAt(const Consts& k, __m512 fx, __m512 fy, __m512i alpha, __m512i target) const {
+        return blendWords(k, shaded(k, fx, fy, alpha), alpha, target);
+    }
+};
+
+// The stamp's source colour where its corners have colours of their own but one alpha: three planes in levels
+// (see levelPlanes).
+struct LevelBrushColor {
+    PlaneV level[3];
+
+    explicit LevelBrushColor(const Plane levels[3])
+        : level{broadcast(levels[0]), broadcast(levels[1]), broadcast(levels[2])} {}
+
+    // One row's colour: fma(dadx, x, fma(dady, y, a0)) rounded, as the portable levelAt, the inner term worked
+    // out once; saturated by packChannels.
+    struct Row {
+        __m512 base[3], dadx[3];
+
+        RASTER_INLINE __m512i shaded(const Consts& k, __m512 fx, __m512i alpha) const {
+            __m512i c[3];
+            for (int i = 0; i < 3; ++i) c[i] = _mm512_cvtps_epi32(_mm512_fmadd_ps(dadx[i], fx, base[i]));
+            return packChannels(k, c[0], c[1], c[2], alpha);
+        }
+        RASTER_INLINE __m512i opaqueAt(const Consts& k, __m512 fx, __m512) const { return shaded(k, fx, k.byteMask); }
+        RASTER_INLINE __m512i blendAt(const Consts& k, __m512 fx, __m512, __m512i alpha, __m512i target) const {
+            return blendWords(k, shaded(k, fx, alpha), alpha, target);
+        }
+    };
+    // At pixels of different rows (Tiles): fma(dadx, x, fma(dady, y, a0)) in full.
+    RASTER_INLINE __m512i blendAt(const Consts& k, __m512 fx, __m512 fy, __m512i alpha, __m512i target) const {
+        __m512i c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = _mm512_cvtps_epi32(
+                _mm512_fmadd_ps(level[i].dadx, fx, _mm512_fmadd_ps(level[i].dady, fy, level[i].a0)));
+        return blendWords(k, packChannels(k, c[0], c[1], c[2], alpha), alpha, target);
+    }
+    RASTER_INLINE Row row(const Consts&, __m512 fy) const {
+        Row r;
+        for (int i = 0; i < 3; ++i) {
+            r.base[i] = _mm512_fmadd_ps(level[i].dady, fy, level[i].a0);
+            r.dadx[i] = level[i].dadx;
+        }
+        return r;
+    }
+};
+
+// One span's pixels, sixteen at a time from its first on: the brush sampled, shaded by `Color` and blended by
+// its alpha. Groups whose pixels all have alpha 0 are left alone before any colour is worked out, and those whose
+// pixels all have alpha 255 take the shaded colour as it is (x * 255 / 255 is x, and the target's share,
+// x * 0 / 255, is 0). The next group is sampled before this one is drawn: its gather's long latency overlaps the
+// drawing.
+template <class Color>
+RASTER_INLINE void brushSpan(const Consts& k, const BrushSampler& sampler, const Color& color, std::uint32_t* row,
+                             __m512 fy, int x0, int x1, int targetWidth) {
+    const auto& rowColor = color.row(k, fy);
+    __m512 fxNext = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x0), k.lanes));
+    __m512i next = sampler.alphas(k, fxNext, fy);
+    for (int x = x0; x < x1; x += 16) {
+        const __m512i alpha = next;
+        const __m512 fx = fxNext;
+        fxNext = _mm512_add_ps(fx, k.f16);  // exact: whole numbers far below 2^24
+        if (x + 16 < x1) next = sampler.alphas(k, fxNext, fy);
+        const int n = x1 - x;
+        const __mmask16 live = n >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << n) - 1u);
+        // Lanes past the span are not drawn: only the others decide.
+        if (_mm512_mask_test_epi32_mask(live, alpha, alpha) == 0) continue;
+        const bool opaque = _mm512_mask_cmpneq_epi32_mask(live, alpha, k.byteMask) == 0;
+        std::uint32_t* target = row + x;
+        if (x + 16 <= targetWidth) {
+            // Sixteen pixels inside the row: a plain load and store, the pixels past the span written back as
+            // they were.
+            const __m512i old = _mm512_loadu_si512(target);
+            const __m512i out = opaque ? rowColor.opaqueAt(k, fx, fy) : rowColor.blendAt(k, fx, fy, alpha, old);
+            _mm512_storeu_si512(target, _mm512_mask_mov_epi32(old, live, out));
+        } else {
+            const __m512i old = _mm512_maskz_loadu_epi32(live, target);
+            const __m512i out = opaque ? rowColor.opaqueAt(k, fx, fy) : rowColor.blendAt(k, fx, fy, alpha, old);
+            _mm512_mask_storeu_epi32(target, live, out);
+        }
+    }
+}
+
+// The spans' pixels as runs of eight, two runs to a group of sixteen (the next eight of a span, or a later
+// span's first): where a triangle's spans are short, a group of sixteen of one span would be mostly lanes
+// without a pixel. Each run is a row's, and the runs of a group never share a pixel.
+class Runs {
+public:
+    Runs(const Span* spans, int count) : spans_(spans), count_(count), x_(count > 0 ? spans[0].x0 : 0) {}
+
+    // The next run: its row, first pixel and pixels (0 when there are no more).
+    RASTER_INLINE void next(int& y, int& from, int& n) {
+        if (index_ >= count_) {
+            y = 0, from = 0, n = 0;
+            return;
+        }
+        const Span& s = spans_[index_];
+        y = s.y, from = x_;
+        n = s.x1 - x_ < 8 ? s.x1 - x_ : 8;
+        x_ += 8;
+        if (x_ >= s.x1 && ++index_ < count_) x_ = spans_[index_].x0;
+    }
+
+private:
+    const Span* spans_;
+    int count_;
+    int index_ = 0;
+    int x_;
+};
+
+// Two runs of eight: lanes 0 to 7 the first, 8 to 15 the second.
+struct RunPair {
+    __m512 fx, fy;
+    __mmask16 live;
+    int y[2], x[2];
+};
+
+RASTER_INLINE bool nextPair(const Consts& k, Runs& runs, RunPair& p) {
+    int n[2];
+    runs.next(p.y[0], p.x[0], n[0]);
+    if (n[0] == 0) return false;
+    runs.next(p.y[1], p.x[1], n[1]);
+    const __m512i eight = _mm512_and_si512(k.lanes, _mm512_set1_epi32(7));
+    const __m512i x = _mm512_mask_blend_epi32(0xFF00, _mm512_set1_epi32(p.x[0]), _mm512_set1_epi32(p.x[1]));
+    p.fx = _mm512_cvtepi32_ps(_mm512_add_epi32(eight, x));
+    p.fy = _mm512_mask_blend_ps(0xFF00, _mm512_set1_ps(static_cast<float>(p.y[0])),
+                                _mm512_set1_ps(static_cast<float>(p.y[1])));
+    p.live = static_cast<__mmask16>(((1u << n[0]) - 1u) | ((1u << n[1]) - 1u) << 8);
+    return true;
+}
+
+// A triangle of short spans, by pairs of runs (see Runs): the colour worked out at each pixel (the rows differ
+// within a group). The next group is sampled before this one is drawn.
+template <class Color>
+void brushRuns(const Consts& k, const Shading& sh, const BrushSampler& sampler, const Span* spans, int count,
+               const Color& color) {
+    Runs runs(spans, count);
+    RunPair pairs[2];
+    if (!nextPair(k, runs, pairs[0])) return;
+    __m512i nextAlpha = sampler.alphas(k, pairs[0].fx, pairs[0].fy);
+    for (int current = 0;; current ^= 1) {
+        const RunPair& g = pairs[current];
+        const __m512i alpha = nextAlpha;
+        const bool more = nextPair(k, runs, pairs[current ^ 1]);
+        if (more) nextAlpha = sampler.alphas(k, pairs[current ^ 1].fx, pairs[current ^ 1].fy);
+        if (_mm512_mask_test_epi32_mask(g.live, alpha, alpha) != 0) {
+            std::uint32_t* first = sh.target + static_cast<std::ptrdiff_t>(g.y[0]) * sh.stride + g.x[0];
+            std::uint32_t* second = sh.target + static_cast<std::ptrdiff_t>(g.y[1]) * sh.stride + g.x[1];
+            const auto live0 = static_cast<__mmask8>(g.live), live1 = static_cast<__mmask8>(g.live >> 8);
+            const __m512i old = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(live0, first)),
+                                                   _mm256_maskz_loadu_epi32(live1, second), 1);
+            const __m512i out = color.blendAt(k, g.fx, g.fy, alpha, old);
+            _mm256_mask_storeu_epi32(first, live0, _mm512_castsi512_si256(out));
+            _mm256_mask_storeu_epi32(second, live1, _mm512_extracti64x4_epi64(out, 1));
+        }
+        if (!more) return;
+    }
+}
+
+template <class Color>
+void brushSpans(const Consts& k, const Shading& sh, const BrushSampler& sampler, const Span* spans, int count,
+                const Color& color) {
+    for (int i = 0; i < count; ++i) {
+        const Span span = spans[i];
+        brushSpan(k, sampler, color, sh.target + span.y * static_cast<std::ptrdiff_t>(sh.stride),
+                  _mm512_set1_ps(static_cast<float>(span.y)), span.x0, span.x1, sh.targetWidth);
+    }
+}
+
+// A triangle's spans, by pairs of runs where they are short (fewer than 24 pixels on average: a stamp narrower
+// than about fifty), else group by group along each.
+template <class Color>
+void brushTriangle(const Consts& k, const Shading& sh, const BrushSampler& sampler, const Span* spans, int count,
+                   const Color& color) {
+    int pixels = 0;
+    for (int i = 0; i < count; ++i) pixels += spans[i].x1 - spans[i].x0;
+    if (pixels < 24 * count)
+        brushRuns(k, sh, sampler, spans, count, color);
+    else
+        brushSpans(k, sh, sampler, spans, count, color);
+}
+
+bool flatColor(const Planes& p) {
+    return flatPlane(p.color[0]) && flatPlane(p.color[1]) && flatPlane(p.color[2]) && flatPlane(p.color[3]);
+}
+
+// One triangle of a brush stamp in the painting's state.
+void paintingSpans(const Shading& sh, const Planes& planes, const Span* spans, int count) {
+    const Consts k;
+    const BrushSampler sampler(sh, planes.u, planes.v);
+    Plane levels[3];
+    if (flatColor(planes))
+        brushTriangle(k, sh, sampler, spans, count, FlatBrushColor(k, sh, planes));
+    else if (levelPlanes(sh, planes, levels))
+        brushTriangle(k, sh, sampler, spans, count, LevelBrushColor(levels));
+    else
+        brushTriangle(k, sh, sampler, spans, count, VaryingBrushColor(k, sh, planes));
+}
+
+bool paintingBrush(const Shading& s) { return s.textured && s.brush && paintingState(s); }
+
+}  // namespace
+
+bool avx512Built() { return true; }
+
+SpanKernel avx512Kernel(const Shading& shading, Filter filter) {
+    if (filter == Filter::Linear && paintingBrush(shading)) return paintingSpans;
+    return avx2Kernel(shading, filter);
+}
+
+}  // namespace raster::detail
+
+#else
+
+namespace raster::detail {
+
+// Built without AVX-512: there is no such path.
+bool avx512Built() { return false; }
+SpanKernel avx512Kernel(const Shading& shading, Filter filter) { return avx2Kernel(shading, filter); }
+
+}  // namespace raster::detail
+
+#endif
