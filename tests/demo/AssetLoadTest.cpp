@@ -76,7 +76,7 @@ TEST(AssetLoad, MissingSoundIsReportedOnceByNameAndEachPlayOfItNamesTheFile) {
     FixtureWithout fixture({"nature_1.mp3"});
     const Built built = build(fixture.path());
     ASSERT_EQ(built.asserts.size(), 1u);
-    EXPECT_EQ(built.asserts[0], "cannot load \"Data/nature_1.mp3\": cannot open it (No such file or directory)");
+    EXPECT_EQ(built.asserts[0], "cannot load \"Data/nature_1.mp3\": No such file or directory");
     EXPECT_FALSE(built.quit);
 
     testing_support::WorkingDirectory cwd(fixture.path());
