@@ -22,6 +22,7 @@
 #include <string>
 
 #include "gfx/BatchingDevice.h"
+#include "gfx/TextureFile.h"
 #include "raster/Renderer.h"
 
 struct SDL_Window;
@@ -47,8 +48,8 @@ public:
     // Waits until every queued draw is done.
     void finish() { renderer_.finish(); }
 
-    // Largest texture side, as on the GL device.
-    static constexpr std::uint32_t kMaxTextureSize = 16384;
+    // Largest texture side: what the texture loader accepts, as on the GL device.
+    static constexpr std::uint32_t kMaxTextureSize = kMaxTextureSide;
 
 private:
     struct SoftImage : ImageStorage {
