@@ -4,12 +4,13 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "gfx/PictureHeader.h"
+#include "platform/RegularFile.h"
 #include "strokes/FileWriter.h"
 
 namespace paint {
@@ -98,15 +99,31 @@ Image resampleRegion(const Image& image, double x0, double y0, double w, double 
     return out;
 }
 
+std::string tooLarge(const std::string& path, long long width, long long height) {
+    return path + ": " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+}
+
 // Opens `path` and checks its header; the file is left at its start.
 std::unique_ptr<std::FILE, FileCloser> openPicture(const std::string& path, std::string* error) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::string why;
+    std::unique_ptr<std::FILE, FileCloser> file(platform::openRegularFile(path.c_str(), &why));
     if (!file) {
-        *error = path + ": cannot open: " + std::strerror(errno);
+        *error = path + ": cannot open: " + why;
         return nullptr;
     }
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_file(file.get(), &width, &height, &channels)) {
+        // The decoder refuses some pictures it could describe (a size too large for it): what their header says
+        // is the better reason.
+        std::vector<std::uint8_t> head(1 << 20);
+        head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+        gfx::PictureHeader header;
+        std::string ignored;
+        if (gfx::readPictureHeader(head.data(), head.size(), &header, &ignored) &&
+            static_cast<long long>(header.width) * header.height > kMaxPicturePixels) {
+            *error = tooLarge(path, header.width, header.height);
+            return nullptr;
+        }
         const char* reason = stbi_failure_reason();
         *error = path + ": not a picture this program reads (PNG or JPEG)" +
                  (reason ? std::string(" (") + reason + ")" : std::string());
@@ -117,7 +134,7 @@ std::unique_ptr<std::FILE, FileCloser> openPicture(const std::string& path, std:
         return nullptr;
     }
     if (static_cast<long long>(width) * height > kMaxPicturePixels) {
-        *error = path + ": " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+        *error = tooLarge(path, width, height);
         return nullptr;
     }
     return file;

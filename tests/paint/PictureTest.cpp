@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/PictureFiles.h"
 #include "paint/Picture.h"
 #include "support/ScratchDirectory.h"
 
@@ -129,7 +130,11 @@ TEST(Pictures, BadFilesAreRefusedWithTheirNameAndWhy) {
         {empty, "not a picture"},
         {zero, "not a picture"},
         {truncated, "cannot decode"},
-        {dir.path().string(), ""},
+        {dir.path().string(), ": cannot open: Is a directory"},
+        {dir.fifo("pipe.png"), ": cannot open: Not a regular file (a named pipe)"},
+        // The decoder refuses to describe a picture this large; its header still says what it is.
+        {dir.write("huge.png", gfx_test::pngHeaderOnly(20000, 20000)), ": 20000 x 20000 pixels is too large"},
+        {dir.write("huge.jpg", gfx_test::jpegHeaderOnly(20000, 20000)), ": 20000 x 20000 pixels is too large"},
     };
     for (const Case& c : cases) {
         Image out;
