@@ -1,5 +1,7 @@
 #include "font/StrokeFontWriter.h"
 
+#include <cstdio>
+
 #include "display/Assertion.h"
 #include "gfx/Matrix.h"
 #include "strokes/FileReader.h"
@@ -79,7 +81,12 @@ Glyph* StrokeFontWriter::glyphForHeader(unsigned char header) {
     // The entry as a signed byte: headers below 'a' and from 0xE1 up come out negative.
     const auto entry = static_cast<std::int8_t>(header - kFirstCode);
     if (entry < 0) {
-        TESSARY_REPORT("");
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "A glyph header starts with the byte 0x%02X, which is no character of the font (a to 0x80); "
+                      "its block is skipped.",
+                      header);
+        TESSARY_REPORT(message);
         return nullptr;
     }
     return entry < kGlyphCount ? &glyphs_[entry] : nullptr;

@@ -226,7 +226,9 @@ TEST_F(FontLoad, ABadHeaderInThePlayersFontFileIsReportedNamingTheFile) {
     ScratchDirectory dir;
     dir.writeFont(crlf({"A", "*", ".", "b", "*", ".", "!"}));
     writer.load();
-    EXPECT_EQ(reporter.assertMessages(), std::vector<std::string>{"(reading \"Data/font.txt\")"});
+    EXPECT_EQ(reporter.assertMessages(),
+              std::vector<std::string>{"A glyph header starts with the byte 0x41, which is no character of the font "
+                                       "(a to 0x80); its block is skipped. (reading \"Data/font.txt\")"});
     EXPECT_EQ(filledStrokes(*writer.glyph('b')), 1);
     // Reports after the load name no file.
     display::reportAssertion("later", "font/StrokeFontWriter.cpp", 1);
