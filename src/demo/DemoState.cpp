@@ -1,6 +1,9 @@
 #include "demo/DemoState.h"
 
+#include "demo/DemoTexts.h"
+#include "display/Assertion.h"
 #include "display/Display.h"
+#include "platform/ShownPath.h"
 
 namespace demo {
 
@@ -13,7 +16,17 @@ DemoState::DemoState(platform::FrameClock& frameClock)
     : strokeBuffer(new std::uint8_t[kStrokeBufferBytes]()), clock(&frameClock) {
     // The blend state has been built (defaults applied to the device) before this body runs.
     strokeFont = std::make_unique<font::StrokeFontWriter>();
-    strokeFont->load();
+    if (strokeFont->load()) {
+        const std::string missing = strokeFont->missingGlyphs(
+            {kGroupNameText, kTitleText, kOldText, kPaintText, kBeautifulText, kNextEpisodeText, kDogAndBearText});
+        if (!missing.empty()) {
+            std::string list;
+            for (const char c : missing) (list += list.empty() ? "" : " ") += c;
+            const std::string message = "The font " + platform::quotedPath(font::kFontPath) +
+                                        " has no glyph that draws " + list + ": the texts are written without them.";
+            TESSARY_REPORT(message.c_str());
+        }
+    }
     settings = SceneSettings{};
     for (auto& pool : levelPools) pool = std::make_unique<strokes::StrokePool>(kLevelPoolStrokes);
     bandPool = std::make_unique<strokes::StrokePool>(kTitlePoolStrokes);

@@ -57,4 +57,10 @@ void Glyph::finish() {
     }
 }
 
+bool Glyph::drawable() const {
+    for (const strokes::Stroke& stroke : strokes_)
+        if (stroke.points.count() >= 4) return true;
+    return false;
+}
+
 }  // namespace font

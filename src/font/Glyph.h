@@ -36,6 +36,8 @@ public:
     // The largest (row length + 1) over the glyph's rows; 0 for a glyph without rows. Text advances by it.
     std::int32_t cellWidth() const { return cellWidth_; }
     const strokes::Stroke& stroke(int index) const { return strokes_[index]; }
+    // Whether drawing the glyph paints anything: text drawing follows only strokes of four points or more.
+    bool drawable() const;
 
 private:
     std::int32_t rowCount_ = 0;

@@ -69,12 +69,13 @@ StrokeFontWriter::StrokeFontWriter() {
 
 StrokeFontWriter::~StrokeFontWriter() = default;
 
-void StrokeFontWriter::load() {
+bool StrokeFontWriter::load() {
     strokes::FileReader reader;
-    if (!reader.open(kFontPath)) return;
+    if (!reader.open(kFontPath)) return false;
     const display::ReadingFile reading(kFontPath);
     load(reader);
     reader.close();
+    return true;
 }
 
 Glyph* StrokeFontWriter::glyphForHeader(unsigned char header) {
@@ -167,6 +168,18 @@ std::int32_t StrokeFontWriter::drawGlyph(unsigned char c, surfaces::Brush& brush
 const Glyph* StrokeFontWriter::glyph(unsigned char c) const {
     if (c < kFirstCode || c - kFirstCode >= kGlyphCount) return nullptr;
     return &glyphs_[c - kFirstCode];
+}
+
+std::string StrokeFontWriter::missingGlyphs(std::initializer_list<const char*> texts) const {
+    std::string missing;
+    for (const char* text : texts)
+        for (const char* c = text; *c != '\0'; ++c) {
+            const auto code = static_cast<unsigned char>(*c);
+            if (code == ' ' || missing.find(*c) != std::string::npos) continue;
+            const Glyph* g = glyph(code);
+            if (!g || !g->drawable()) missing += *c;
+        }
+    return missing;
 }
 
 }  // namespace font
