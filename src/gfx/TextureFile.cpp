@@ -11,13 +11,17 @@ namespace gfx {
 
 bool loadTextureFile(const char* path, TextureImage* out, std::string* error) {
     std::string ignored;
-    std::string& why = error ? *error : ignored;
     std::vector<std::uint8_t> bytes;
-    if (!platform::readRegularFile(path, kMaxTextureFileBytes, &bytes, &why)) return false;
+    if (!platform::readRegularFile(path, kMaxTextureFileBytes, &bytes, error ? error : &ignored)) return false;
+    return decodeTextureFile(bytes.data(), bytes.size(), out, error);
+}
 
+bool decodeTextureFile(const std::uint8_t* bytes, std::size_t size, TextureImage* out, std::string* error) {
+    std::string ignored;
+    std::string& why = error ? *error : ignored;
     PictureHeader header;
     std::string reason;
-    if (!readPictureHeader(bytes.data(), bytes.size(), &header, &reason)) {
+    if (!readPictureHeader(bytes, size, &header, &reason)) {
         why = "not a JPEG, TGA or PNG picture that can be read (" + reason + ")";
         return false;
     }
@@ -26,15 +30,14 @@ bool loadTextureFile(const char* path, TextureImage* out, std::string* error) {
               " pixels, larger than the " + std::to_string(kMaxTextureSide) + " pixels a side a texture may have";
         return false;
     }
-    if (header.format == PictureFormat::Tga && !checkTgaData(bytes.data(), bytes.size(), &why)) return false;
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    if (header.format == PictureFormat::Tga && !checkTgaData(bytes, size, &why)) return false;
+    if (size > static_cast<std::size_t>(INT_MAX)) {
         why = "it is too long for the picture decoder";
         return false;
     }
 
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
     if (!pixels) {
         const char* decoder = stbi_failure_reason();
         why = std::string("not a JPEG, TGA or PNG picture that can be read (") +

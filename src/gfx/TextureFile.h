@@ -13,6 +13,7 @@
 // not a picture it can decode and the decoder's reason. It never throws for bad data and never keeps a partial
 // image.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,5 +35,7 @@ struct TextureImage {
 };
 
 bool loadTextureFile(const char* path, TextureImage* out, std::string* error);
+// The same checks and decoding for the bytes of a file already read.
+bool decodeTextureFile(const std::uint8_t* bytes, std::size_t size, TextureImage* out, std::string* error);
 
 }  // namespace gfx

@@ -115,12 +115,18 @@ std::unique_ptr<std::FILE, FileCloser> openPicture(const std::string& path, std:
     if (!stbi_info_from_file(file.get(), &width, &height, &channels)) {
         // The decoder refuses some pictures it could describe (a size too large for it): what their header says
         // is the better reason.
-        std::vector<std::uint8_t> head(1 << 20);
-        head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+        // The first MiB holds any header (a JPEG's size can follow a few segments of 64 KiB at most).
+        std::vector<std::uint8_t> head;
+        if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+            const long length = std::ftell(file.get());
+            head.resize(static_cast<std::size_t>(std::clamp(length, 0L, 1L << 20)));
+            std::rewind(file.get());
+            head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+        }
         gfx::PictureHeader header;
         std::string ignored;
         if (gfx::readPictureHeader(head.data(), head.size(), &header, &ignored) &&
-            static_cast<long long>(header.width) * header.height > kMaxPicturePixels) {
+            std::uint64_t{header.width} * header.height > static_cast<std::uint64_t>(kMaxPicturePixels)) {
             *error = tooLarge(path, header.width, header.height);
             return nullptr;
         }

@@ -135,6 +135,8 @@ TEST(Pictures, BadFilesAreRefusedWithTheirNameAndWhy) {
         // The decoder refuses to describe a picture this large; its header still says what it is.
         {dir.write("huge.png", gfx_test::pngHeaderOnly(20000, 20000)), ": 20000 x 20000 pixels is too large"},
         {dir.write("huge.jpg", gfx_test::jpegHeaderOnly(20000, 20000)), ": 20000 x 20000 pixels is too large"},
+        {dir.write("widest.png", gfx_test::pngHeaderOnly(0xFFFFFFFFu, 0xFFFFFFFFu)),
+         ": 4294967295 x 4294967295 pixels is too large"},
     };
     for (const Case& c : cases) {
         Image out;
