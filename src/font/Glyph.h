@@ -25,6 +25,8 @@ public:
     // Adds one row line (zero-terminated, without its line end). Every byte is one column; `*` is a mark, any
     // other byte a gap.
     void addRow(const char* line);
+    // Back to a glyph without rows: counters at 0, every stroke emptied (their storage is kept).
+    void clear();
     // Adds the tail to every non-empty stroke below the stroke cursor. Called at each end-of-glyph line, so a
     // glyph given twice gets its earlier strokes' tails twice.
     void finish();

@@ -78,6 +78,10 @@ bool StrokeFontWriter::load() {
     return true;
 }
 
+void StrokeFontWriter::clearGlyphs() {
+    for (Glyph& glyph : glyphs_) glyph.clear();
+}
+
 Glyph* StrokeFontWriter::glyphForHeader(unsigned char header) {
     // The entry as a signed byte: headers below 'a' and from 0xE1 up come out negative.
     const auto entry = static_cast<std::int8_t>(header - kFirstCode);

@@ -66,6 +66,9 @@ public:
     //   every glyph keeps drawable strokes. Nothing is read past the end, so a short file makes no reports.
     // The reader is not closed.
     void load(strokes::Reader& reader);
+    // Empties every glyph (their storage is kept), so that the next load reads a font from scratch: a writer
+    // can serve many fonts without being made again (the fuzz target reads thousands a second).
+    void clearGlyphs();
 
     // Paints `text` (zero-terminated) with the pen at (x, y): a space moves the pen 4.5 x size and draws
     // nothing; any other byte is drawn with drawGlyph and moves the pen size x (cellWidth + 0.5). The pen's x is

@@ -107,6 +107,26 @@ TEST_F(FontLoad, WorkedExampleBuildsStrokesOneTwoAndFour) {
     EXPECT_FALSE(platform::quitPosted());
 }
 
+// A cleared writer reads the next font as a new one would: nothing of the first font is left in any glyph.
+TEST_F(FontLoad, ClearedGlyphsReadTheNextFontAsANewWriterDoes) {
+    loadBytes(writer, crlf({"a", "** *", "*", ".", "c", " ***", ".", "a", "***", ".", "!"}));
+    ASSERT_FALSE(allEmptyBut(writer, ""));
+    writer.clearGlyphs();
+    EXPECT_TRUE(allEmptyBut(writer, ""));
+    const std::string next = crlf({"c", " ***", "*", " ***", ".", "b", "* *", ".", "!"});
+    loadBytes(writer, next);
+    StrokeFontWriter fresh;
+    loadBytes(fresh, next);
+    for (int c = 0x61; c <= 0x80; ++c) {
+        const Glyph& got = *writer.glyph(static_cast<unsigned char>(c));
+        const Glyph& want = *fresh.glyph(static_cast<unsigned char>(c));
+        EXPECT_EQ(got.rowCount(), want.rowCount()) << c;
+        EXPECT_EQ(got.strokeCursor(), want.strokeCursor()) << c;
+        EXPECT_EQ(got.cellWidth(), want.cellWidth()) << c;
+        for (int i = 0; i < Glyph::kStrokeCount; ++i) EXPECT_EQ(pointsOf(got, i), pointsOf(want, i)) << c << " " << i;
+    }
+}
+
 TEST_F(FontLoad, WriterOwnsAnUntouchedPoolOf500) {
     EXPECT_EQ(writer.pool().size(), 500);
     EXPECT_FALSE(writer.pool().anyFilled());
