@@ -49,10 +49,11 @@ void checkTexture(const std::uint8_t* data, std::size_t size) {
         return;
     }
     if (header.width == 0 || header.height == 0) __builtin_trap();
-    if (header.format == gfx::PictureFormat::Tga) {
-        why.clear();
-        if (!gfx::checkTgaData(data, size, &why) && why.empty()) __builtin_trap();
-    }
+    why.clear();
+    if (header.format == gfx::PictureFormat::Tga && !gfx::checkTgaData(data, size, &why) && why.empty())
+        __builtin_trap();
+    if (header.format == gfx::PictureFormat::Png && !gfx::checkPngChunks(data, size, &why) && why.empty())
+        __builtin_trap();
     if (std::uint64_t{header.width} * header.height > kDecodedPixels) return;
 
     gfx::TextureImage image;
@@ -68,6 +69,13 @@ void checkTexture(const std::uint8_t* data, std::size_t size) {
 
 void checkPhoto(const std::uint8_t* data, std::size_t size) {
     static const ScratchFile file;
+    // The photo loader hands a PNG to the decoder unwalked, which first sets aside what a damaged chunk claims
+    // (up to 4 GB, which the sanitizers then map and clear: seconds a run); the texture loader refuses those.
+    gfx::PictureHeader header;
+    std::string why;
+    if (gfx::readPictureHeader(data, size, &header, &why) && header.format == gfx::PictureFormat::Png &&
+        !gfx::checkPngChunks(data, size, &why))
+        return;
     int width = 0, height = 0, channels = 0;
     if (size <= 0x7FFFFFFF && stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) &&
         std::uint64_t(width) * std::uint64_t(height) > kDecodedPixels)

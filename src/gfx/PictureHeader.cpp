@@ -184,4 +184,23 @@ bool checkTgaData(const std::uint8_t* b, std::size_t size, std::string* why) {
     return true;
 }
 
+bool checkPngChunks(const std::uint8_t* b, std::size_t size, std::string* why) {
+    std::size_t at = 8;  // after the signature
+    for (int chunk = 1;; ++chunk) {
+        if (size - at < 12) {
+            *why = "a PNG cut short before its image end (the file is truncated)";
+            return false;
+        }
+        const std::uint64_t length = be32(b + at);
+        const std::string type(reinterpret_cast<const char*>(b + at + 4), 4);
+        if (length > size - at - 12) {
+            *why = "a PNG whose chunk " + std::to_string(chunk) + " claims " + std::to_string(length) +
+                   " bytes, more than the file has left (it is truncated, or the chunk is damaged)";
+            return false;
+        }
+        if (type == "IEND") return true;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+}
+
 }  // namespace gfx

@@ -5,7 +5,9 @@
 // claim any size in a few bytes.
 //
 // TGA has no checksum and no end marker, and its decoder quietly fills what the file lacks with black; so
-// `checkTgaData` walks a TGA's pixel data as the decoder will and says where it falls short.
+// `checkTgaData` walks a TGA's pixel data as the decoder will and says where it falls short. A PNG's decoder
+// sets aside as much memory as a chunk claims before it reads the chunk (a 200-byte file can ask for 2 GB), so
+// `checkPngChunks` walks the chunks first.
 //
 // What it does not do: decode, allocate per pixel, or name the file (callers do).
 
@@ -31,5 +33,10 @@ bool readPictureHeader(const std::uint8_t* bytes, std::size_t size, PictureHeade
 // in packets that stay within the picture. False with `why` when the data ends early, when a run-length packet
 // runs past the last pixel, or when a colour-mapped pixel names an entry the map does not have.
 bool checkTgaData(const std::uint8_t* bytes, std::size_t size, std::string* why);
+
+// For bytes whose header readPictureHeader read as a PNG: whether every chunk up to the image end (IEND) lies
+// within the bytes. False with `why` for a chunk that runs past the end of the file (it is truncated, or the
+// chunk's length is damaged) or a file that ends before its image end. Checksums are not checked.
+bool checkPngChunks(const std::uint8_t* bytes, std::size_t size, std::string* why);
 
 }  // namespace gfx

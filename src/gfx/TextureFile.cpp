@@ -31,6 +31,7 @@ bool decodeTextureFile(const std::uint8_t* bytes, std::size_t size, TextureImage
         return false;
     }
     if (header.format == PictureFormat::Tga && !checkTgaData(bytes, size, &why)) return false;
+    if (header.format == PictureFormat::Png && !checkPngChunks(bytes, size, &why)) return false;
     if (size > static_cast<std::size_t>(INT_MAX)) {
         why = "it is too long for the picture decoder";
         return false;

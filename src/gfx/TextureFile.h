@@ -5,7 +5,8 @@
 // Limits, checked from the file's header before anything is allocated for its pixels (PictureHeader.h): a side
 // of at most kMaxTextureSide pixels, and a file of at most kMaxTextureFileBytes. A TGA must hold every pixel its
 // header promises, in run-length packets that stay inside the picture (its decoder would fill the rest with
-// black without a word).
+// black without a word); a PNG's chunks must lie inside the file (its decoder would first set aside what a
+// damaged length claims, up to 4 GB).
 //
 // How it fails: `loadTextureFile` returns false and says why in `error`, without naming the file: the system's
 // reason when the file cannot be read ("No such file or directory", "Is a directory", "Not a regular file (a

@@ -119,7 +119,16 @@ TEST(TextureFile, WhatIsNoPictureSaysWhatItIs) {
         {"empty", {}, kNotAPicture + "an empty file)"},
         {"text", {'h', 'e', 'l', 'l', 'o'}, kNotAPicture + "neither a PNG, a JPEG nor a TGA)"},
         {"PNG without pixels", pngHeaderOnly(0, 5), kNotAPicture + "a picture of 0 x 5 pixels)"},
-        {"PNG cut after its header", pngHeaderOnly(2, 2), kNotAPicture, true},
+        {"PNG cut after its header", pngHeaderOnly(2, 2),
+         "a PNG cut short before its image end (the file is truncated)"},
+        {"PNG whose image data is no compressed data",
+         with(pngHeaderOnly(2, 2), {0, 0, 0, 4, 'I', 'D', 'A', 'T', 1, 2, 3, 4, 0, 0, 0, 0,  // crc unchecked
+                                    0, 0, 0, 0, 'I', 'E', 'N', 'D', 0, 0, 0, 0}),
+         kNotAPicture, true},
+        // The decoder would set aside the 2 GB the second chunk claims before it found the file too short.
+        {"PNG with a chunk longer than the file", with(pngHeaderOnly(4, 3), {0x7E, 0, 0, 0x3E, 'I', 'D', 'A', 'T', 1, 2, 3, 4, 5}),
+         "a PNG whose chunk 2 claims 2113929278 bytes, more than the file has left (it is truncated, or the chunk "
+         "is damaged)"},
         {"JPEG without a frame", {0xFF, 0xD8, 0xFF, 0xDA, 0, 2},
          kNotAPicture + "a JPEG without a frame header before its image data)"},
         {"JPEG cut in its header", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 0}, kNotAPicture + "a JPEG cut short before its "
