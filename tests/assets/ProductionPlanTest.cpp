@@ -64,6 +64,8 @@ TEST(ProductionPlan, MistakesAreNamedWithTheirLine) {
         {"sequence s%s 2\n", "plan.txt:1: sequence needs a name format"},
         {std::string("sequence \0\0s%i 2\n", 17), "plan.txt:1: sequence needs a name format"},
         {"sequence s\x01%i 2\n", "plan.txt:1: sequence needs a name format"},
+        {"sequence s%066666666666666666666666666666666666666666601i 2\n", "plan.txt:1: sequence needs a name format"},
+        {"sequence s%012i 2\n", "plan.txt:1: sequence needs a name format"},
         {std::string(kPhotos) + "sequence s%i 2\nstill 1 a 0.5 0.5 1\n", "plan.txt: picture 2 of s%i is not given"},
         {std::string(kPhotos) + "sequence s%i 2\nstill 1-2 a 0.5 0.5 1\n", "plan.txt:4: a still is one picture"},
         {std::string(kPhotos) + "sequence s%i 2\nmove 1-2 a 0.5 0.5 1 -> 0.5 0.5 1\nstill 2 a 0.5 0.5 1\n",

@@ -31,8 +31,11 @@ bool goodFormat(const std::string& format) {
         const char c = format[i];
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
         if (c != '%') continue;
+        // At most a zero and one digit of width ("%02i"): a wider one would make names longer than a name can
+        // be (or none at all, past what the C library formats).
         std::size_t j = i + 1;
-        while (j < format.size() && (format[j] == '0' || std::isdigit(static_cast<unsigned char>(format[j])))) ++j;
+        if (j < format.size() && format[j] == '0') ++j;
+        if (j < format.size() && format[j] >= '1' && format[j] <= '9') ++j;
         if (j >= format.size() || (format[j] != 'i' && format[j] != 'd')) return false;
         ++conversions;
         i = j;
