@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Release build, the same tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a short run of each fuzz target (when clang is there), and the web build with its
-# tests in headless Chromium (compared with the Release build's native references).
+# UndefinedBehaviorSanitizer, the tests that use threads under ThreadSanitizer, a short run of each fuzz target
+# (when clang is there), and the web build with its tests in headless Chromium (compared with the Release
+# build's native references).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/bootstrap.sh
@@ -41,6 +42,18 @@ stage "sanitizer tests"
 # sanitizers do not see; they run in the Release pass below. The director's whole run on the recording device
 # stays in.
 (cd build-asan && ctest --output-on-failure -j"$jobs" -E WholeRun)
+
+stage "thread sanitizer build (build-tsan)"
+# Only what the tests that use threads need: the renderer's workers, the capture's frame writer (in the player
+# the capture tests run), the painter's and the asset builder's worker pools (in the tools their tests run), and
+# the live sound output's callback thread.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DTESSARY_TSAN=ON \
+      -DTESSARY_BENCH=OFF >/dev/null
+cmake --build build-tsan -j"$jobs" --target tessary test_raster test_paint test_capture test_sound test_assets
+stage "thread sanitizer tests"
+# A report fails the test that made it: in the test program itself, or through the exit code of a program it runs.
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure -j"$jobs" \
+   -R '^(raster[.]Renderer|paint[.](Painter|PaintTool|PreviewTool)|capture[.]CaptureFailures|sound[.]Live|assets[.]AssetsProgram)[.]')
 
 if command -v clang++ >/dev/null; then
   stage "fuzz targets (build-fuzz)"

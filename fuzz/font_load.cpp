@@ -33,6 +33,7 @@ struct Setup {
     SilentReporter reporter;
     gfx::RecordingDevice* device = nullptr;
     std::unique_ptr<surfaces::Brush> brush;
+    font::StrokeFontWriter writer;
 };
 
 }  // namespace
@@ -40,7 +41,11 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
     if (size > 4096) return 0;  // long fonts only repeat what short ones reach, much slower
-    font::StrokeFontWriter writer;
+    // One writer for every run, its glyphs emptied before each: making a writer (its 500-stroke pool and 1,024
+    // glyph strokes of 256 points each) took most of each run's time. A cleared writer reads a font as a new one
+    // does (tests/font: ClearedGlyphsReadTheNextFontAsANewWriterDoes).
+    font::StrokeFontWriter& writer = setup.writer;
+    writer.clearGlyphs();
     strokes::MemoryReader reader(data, static_cast<std::int32_t>(size));
     writer.load(reader);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "demo/DemoTexts.h"
 #include "display/Assertion.h"
 #include "display/Display.h"
 #include "gfx/TextureFile.h"
@@ -200,11 +201,11 @@ void DemoMain::updateFrame() {
         TextLine lines[2];
         int count = 0;
         if (s.playback.frameIndex > 50 && s.playback.frameIndex < 60) {
-            lines[count++] = {"i might be old", 260.0f, 160.0f};
+            lines[count++] = {kOldText, 260.0f, 160.0f};
         }
         if (s.playback.frameIndex > 65 && s.playback.frameIndex < 85) {
-            lines[count++] = {"but i paint", 240.0f, 180.0f};
-            lines[count++] = {"myself beautiful", 240.0f, 200.0f};
+            lines[count++] = {kPaintText, 240.0f, 180.0f};
+            lines[count++] = {kBeautifulText, 240.0f, 200.0f};
         }
         textPass(kSecondTextColor, lines, count);
         break;
@@ -234,7 +235,7 @@ void DemoMain::updateFrame() {
                 values_.fadeLevel = 255;
                 values_.quitRequested = true;  // this frame is still completed and presented
             }
-            const TextLine lines[2] = {{"next episode", 240.0f, 65.0f}, {"dog and bear", 240.0f, 90.0f}};
+            const TextLine lines[2] = {{kNextEpisodeText, 240.0f, 65.0f}, {kDogAndBearText, 240.0f, 90.0f}};
             textPass(kClosingTextColor, lines, 2);
         }
         break;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "demo/DemoState.h"
+#include "demo/DemoTexts.h"
 #include "demo/DirectorValues.h"
 #include "demo/SoundTable.h"
 #include "display/Assertion.h"
@@ -188,11 +189,11 @@ void updateTitleScene(DemoState& state, DirectorValues& values, TitleValues& tit
     // The texts take the brush's last colour: the jittered black of the last ray.
     if (clock.sceneElapsed > kGroupNameAfterMs) {
         const float u = surfaces::signedRandom();
-        state.strokeFont->drawText("zalte", brush, 310.0f, 160.0f, 5.0f, 4.0f + jitterA * u);
+        state.strokeFont->drawText(kGroupNameText, brush, 310.0f, 160.0f, 5.0f, 4.0f + jitterA * u);
     }
     if (clock.sceneElapsed > kTitleAfterMs) {
         const float u = surfaces::signedRandom();
-        state.strokeFont->drawText("orvanel o", brush, 110.0f, 200.0f, 3.0f, 3.0f + jitterB * u);
+        state.strokeFont->drawText(kTitleText, brush, 110.0f, 200.0f, 3.0f, 3.0f + jitterB * u);
     }
     state.paintCanvas->endPaint();
 }

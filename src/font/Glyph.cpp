@@ -57,4 +57,15 @@ void Glyph::finish() {
     }
 }
 
+void Glyph::clear() {
+    rowCount_ = strokeCursor_ = cellWidth_ = 0;
+    for (strokes::Stroke& stroke : strokes_) stroke.clearPoints();
+}
+
+bool Glyph::drawable() const {
+    for (const strokes::Stroke& stroke : strokes_)
+        if (stroke.points.count() >= 4) return true;
+    return false;
+}
+
 }  // namespace font

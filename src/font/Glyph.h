@@ -25,6 +25,8 @@ public:
     // Adds one row line (zero-terminated, without its line end). Every byte is one column; `*` is a mark, any
     // other byte a gap.
     void addRow(const char* line);
+    // Back to a glyph without rows: counters at 0, every stroke emptied (their storage is kept).
+    void clear();
     // Adds the tail to every non-empty stroke below the stroke cursor. Called at each end-of-glyph line, so a
     // glyph given twice gets its earlier strokes' tails twice.
     void finish();
@@ -36,6 +38,8 @@ public:
     // The largest (row length + 1) over the glyph's rows; 0 for a glyph without rows. Text advances by it.
     std::int32_t cellWidth() const { return cellWidth_; }
     const strokes::Stroke& stroke(int index) const { return strokes_[index]; }
+    // Whether drawing the glyph paints anything: text drawing follows only strokes of four points or more.
+    bool drawable() const;
 
 private:
     std::int32_t rowCount_ = 0;

@@ -1,5 +1,7 @@
 #include "font/StrokeFontWriter.h"
 
+#include <cstdio>
+
 #include "display/Assertion.h"
 #include "gfx/Matrix.h"
 #include "strokes/FileReader.h"
@@ -67,19 +69,29 @@ StrokeFontWriter::StrokeFontWriter() {
 
 StrokeFontWriter::~StrokeFontWriter() = default;
 
-void StrokeFontWriter::load() {
+bool StrokeFontWriter::load() {
     strokes::FileReader reader;
-    if (!reader.open(kFontPath)) return;
+    if (!reader.open(kFontPath)) return false;
     const display::ReadingFile reading(kFontPath);
     load(reader);
     reader.close();
+    return true;
+}
+
+void StrokeFontWriter::clearGlyphs() {
+    for (Glyph& glyph : glyphs_) glyph.clear();
 }
 
 Glyph* StrokeFontWriter::glyphForHeader(unsigned char header) {
     // The entry as a signed byte: headers below 'a' and from 0xE1 up come out negative.
     const auto entry = static_cast<std::int8_t>(header - kFirstCode);
     if (entry < 0) {
-        TESSARY_REPORT("");
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "A glyph header starts with the byte 0x%02X, which is no character of the font (a to 0x80); "
+                      "its block is skipped.",
+                      header);
+        TESSARY_REPORT(message);
         return nullptr;
     }
     return entry < kGlyphCount ? &glyphs_[entry] : nullptr;
@@ -160,6 +172,18 @@ std::int32_t StrokeFontWriter::drawGlyph(unsigned char c, surfaces::Brush& brush
 const Glyph* StrokeFontWriter::glyph(unsigned char c) const {
     if (c < kFirstCode || c - kFirstCode >= kGlyphCount) return nullptr;
     return &glyphs_[c - kFirstCode];
+}
+
+std::string StrokeFontWriter::missingGlyphs(std::initializer_list<const char*> texts) const {
+    std::string missing;
+    for (const char* text : texts)
+        for (const char* c = text; *c != '\0'; ++c) {
+            const auto code = static_cast<unsigned char>(*c);
+            if (code == ' ' || missing.find(*c) != std::string::npos) continue;
+            const Glyph* g = glyph(code);
+            if (!g || !g->drawable()) missing += *c;
+        }
+    return missing;
 }
 
 }  // namespace font

@@ -19,6 +19,8 @@
 // Ownership: the writer owns its glyphs and an unused 500-stroke pool; drawing allocates nothing.
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 
 #include "font/Glyph.h"
 #include "strokes/Pointer.h"
@@ -47,9 +49,10 @@ public:
     StrokeFontWriter(const StrokeFontWriter&) = delete;
     StrokeFontWriter& operator=(const StrokeFontWriter&) = delete;
 
-    // Reads kFontPath into the glyphs. When the file cannot be opened, FileReader::open has shown its box and
-    // posted the quit request; nothing is read and the glyphs stay as they are.
-    void load();
+    // Reads kFontPath into the glyphs and returns true. When the file cannot be opened, FileReader::open has
+    // shown its box and posted the quit request; nothing is read, the glyphs stay as they are and it returns
+    // false.
+    bool load();
     // Reads a font from any byte source, one byte per read, as `load()` does from the file:
     // - a line ends at a carriage return, and the one byte after it is skipped whatever it is;
     // - a line longer than 63 bytes keeps its first 63 bytes; the rest, up to its carriage return, is skipped;
@@ -63,6 +66,9 @@ public:
     //   every glyph keeps drawable strokes. Nothing is read past the end, so a short file makes no reports.
     // The reader is not closed.
     void load(strokes::Reader& reader);
+    // Empties every glyph (their storage is kept), so that the next load reads a font from scratch: a writer
+    // can serve many fonts without being made again (the fuzz target reads thousands a second).
+    void clearGlyphs();
 
     // Paints `text` (zero-terminated) with the pen at (x, y): a space moves the pen 4.5 x size and draws
     // nothing; any other byte is drawn with drawGlyph and moves the pen size x (cellWidth + 0.5). The pen's x is
@@ -76,6 +82,9 @@ public:
 
     // The glyph of a character code, or null when the code has no entry.
     const Glyph* glyph(unsigned char c) const;
+    // The characters of `texts` that drawText leaves blank (no entry, or a glyph that draws nothing), each once,
+    // in the order they first appear; the space, which only moves the pen, is never among them.
+    std::string missingGlyphs(std::initializer_list<const char*> texts) const;
     const strokes::StrokePool& pool() const { return *pool_; }
 
 private:

@@ -23,6 +23,7 @@
 #include "gfx/Device.h"
 #include "gfx/HandleTable.h"
 #include "gfx/QuadTransform.h"
+#include "gfx/TextureFile.h"
 
 namespace gfx {
 
@@ -30,9 +31,9 @@ class BatchingDevice : public Device {
 public:
     // Quads per batch: a longer run of stamps in one state goes to the backend in pieces of this many.
     static constexpr std::uint32_t kBatchCapacity = 1024;
-    // Largest texture side of the devices that store images in memory (the CPU device, the recording device);
-    // the GL device asks its driver, which on llvmpipe says the same.
-    static constexpr std::uint32_t kMaxTextureSize = 16384;
+    // Largest texture side of the devices that store images in memory (the CPU device, the null device): what
+    // the texture loader reads. The GL device asks its driver, which on llvmpipe says the same.
+    static constexpr std::uint32_t kMaxTextureSize = kMaxTextureSide;
 
     ~BatchingDevice() override;
     BatchingDevice(const BatchingDevice&) = delete;

@@ -5,8 +5,10 @@
 namespace gfx {
 
 // Two versions, chosen when the program loads: where the CPU has fused multiply-adds, std::fma is one
-// instruction; elsewhere it is a library call that works it out exactly. The same results either way.
-#if defined(__x86_64__) && defined(__GNUC__)
+// instruction; elsewhere it is a library call that works it out exactly. The same results either way. Not under
+// ThreadSanitizer: the loader runs the chooser before the sanitizer's runtime is up, and its instrumented entry
+// crashes the program before main.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("fma", "default")))
 #endif
 raster::Quad toTargetPixels(const ClipVertex* corners, std::uint32_t width, std::uint32_t height) {

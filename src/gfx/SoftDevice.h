@@ -23,6 +23,7 @@
 #include <string>
 
 #include "gfx/BatchingDevice.h"
+#include "gfx/TextureFile.h"
 #include "raster/Renderer.h"
 
 struct SDL_Window;

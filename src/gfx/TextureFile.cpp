@@ -1,51 +1,63 @@
 #include "gfx/TextureFile.h"
 
 #include <stb_image.h>
-#include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <climits>
+
+#include "gfx/PictureHeader.h"
+#include "toolkit/WholeFile.h"
 
 namespace gfx {
 
-namespace {
-
-// Why the file cannot be read at all (the system's reason), or empty when it can.
-std::string unreadable(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return std::strerror(errno);
-    struct stat info {};
-    const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-    std::fclose(file);
-    if (regular) return "";
-    return S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+bool loadTextureFile(const char* path, TextureImage* out, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    toolkit::FileError failure;
+    if (!toolkit::readWholeFile(path ? path : "", &bytes, &failure, kMaxTextureFileBytes)) {
+        if (error) *error = failure.why;
+        return false;
+    }
+    return decodeTextureFile(bytes.data(), bytes.size(), out, error);
 }
 
-}  // namespace
-
-bool loadTextureFile(const char* path, TextureImage* out, std::string* error) {
+bool decodeTextureFile(const std::uint8_t* bytes, std::size_t size, TextureImage* out, std::string* error) {
     std::string ignored;
     std::string& why = error ? *error : ignored;
-    if (!path || !*path) {
-        why = "no file name";
+    PictureHeader header;
+    std::string reason;
+    if (!readPictureHeader(bytes, size, &header, &reason)) {
+        why = "not a JPEG, TGA or PNG picture that can be read (" + reason + ")";
         return false;
     }
+    if (header.width > kMaxTextureSide || header.height > kMaxTextureSide) {
+        why = "it is " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+              " pixels, larger than the " + std::to_string(kMaxTextureSide) + " pixels a side a texture may have";
+        return false;
+    }
+    if (header.format == PictureFormat::Tga && !checkTgaData(bytes, size, &why)) return false;
+    if (header.format == PictureFormat::Png && !checkPngChunks(bytes, size, &why)) return false;
+    if (size > static_cast<std::size_t>(INT_MAX)) {
+        why = "it is too long for the picture decoder";
+        return false;
+    }
+
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(path, &width, &height, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
     if (!pixels) {
-        why = unreadable(path);
-        if (why.empty()) {
-            const char* reason = stbi_failure_reason();
-            why = std::string("not a JPEG, TGA or PNG picture that can be read (") +
-                  (reason ? reason : "cannot be decoded") + ")";
-        }
+        const char* decoder = stbi_failure_reason();
+        why = std::string("not a JPEG, TGA or PNG picture that can be read (") +
+              (decoder ? decoder : "cannot be decoded") + ")";
         return false;
     }
-    out->width = static_cast<std::uint32_t>(width);
-    out->height = static_cast<std::uint32_t>(height);
-    const std::size_t bytes = std::size_t{out->width} * out->height * 4;
-    out->rgba.assign(pixels, pixels + bytes);
+    // The decoder read the same header; should it ever disagree, its pixels are not the picture checked above.
+    if (static_cast<std::uint32_t>(width) != header.width || static_cast<std::uint32_t>(height) != header.height) {
+        stbi_image_free(pixels);
+        why = "the picture decoder read another size than its header gives";
+        return false;
+    }
+    out->width = header.width;
+    out->height = header.height;
+    const std::size_t n = std::size_t{out->width} * out->height * 4;
+    out->rgba.assign(pixels, pixels + n);
     stbi_image_free(pixels);
     return true;
 }

@@ -308,12 +308,20 @@ private:
     void commitStrokes(std::size_t level, const std::vector<Candidate>& candidates, const std::vector<int>& accepted) {
         const LevelParameters& p = levels_[level];
         const LevelGrid& grid = grids_[level];
-        // Accepted strokes touch disjoint cells, so their stamps land on disjoint pixels: paint them side by
-        // side, then bring every level's view up to date one stroke at a time.
-        pool_.run(static_cast<int>(accepted.size()), [&](int a, int) {
-            const Candidate& c = candidates[std::size_t(accepted[std::size_t(a)])];
-            canvas_.paintStroke(c.points, p.size, c.color.drawn);
+        // Accepted strokes touch disjoint cells, so their stamps land on disjoint pixels, and the order they are
+        // painted in does not matter. They are still not painted one stroke per job: the stamp core may write
+        // a few pixels past the end of a row it draws back as they were, and those can be another stroke's,
+        // painted meanwhile by another thread. Each job paints every accepted stroke within a band of canvas
+        // rows of its own instead (the same pixels: a clip never changes what is drawn inside it).
+        const int bands = std::min(2 * pool_.threads(), kCanvasHeight / 8);
+        pool_.run(bands, [&](int band, int) {
+            const raster::Rect rows{0, band * kCanvasHeight / bands, kCanvasWidth, (band + 1) * kCanvasHeight / bands};
+            for (int k : accepted) {
+                const Candidate& c = candidates[std::size_t(k)];
+                canvas_.paintStroke(c.points, p.size, c.color.drawn, rows);
+            }
         });
+        // Then every level's view is brought up to date one stroke at a time.
         std::vector<double> before(accepted.size());
         for (std::size_t a = 0; a < accepted.size(); ++a) {
             const Candidate& c = candidates[std::size_t(accepted[a])];

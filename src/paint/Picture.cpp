@@ -3,12 +3,13 @@
 #include <stb_image.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "gfx/PictureHeader.h"
+#include "toolkit/RegularFile.h"
 
 namespace paint {
 
@@ -96,11 +97,20 @@ Image resampleRegion(const Image& image, double x0, double y0, double w, double 
     return out;
 }
 
+std::string tooLarge(const std::string& path, std::uint64_t width, std::uint64_t height) {
+    // Headers give sides up to 2^32 - 1: their product fits in 64 bits unsigned.
+    const std::uint64_t megapixels = (width * height + 500'000) / 1'000'000;
+    return path + ": " + std::to_string(width) + " x " + std::to_string(height) + " pixels (" +
+           std::to_string(megapixels) + " megapixels) is more than the " +
+           std::to_string(kMaxPicturePixels / 1'000'000) + " megapixels a photo may have";
+}
+
 // Opens `path` and checks its header; the file is left at its start.
 std::unique_ptr<std::FILE, FileCloser> openPicture(const std::string& path, std::string* error) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::string why;
+    std::unique_ptr<std::FILE, FileCloser> file(toolkit::openRegularFile(path.c_str(), &why));
     if (!file) {
-        *error = path + ": cannot open: " + std::strerror(errno);
+        *error = path + ": cannot open: " + why;
         return nullptr;
     }
     // PNG and JPEG only, by their signatures: stb_image would also take anything that looks like a TGA (which
@@ -116,6 +126,23 @@ std::unique_ptr<std::FILE, FileCloser> openPicture(const std::string& path, std:
     }
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_file(file.get(), &width, &height, &channels)) {
+        // The decoder refuses some pictures it could describe (a size too large for it): what their header says
+        // is the better reason.
+        // The first MiB holds any header (a JPEG's size can follow a few segments of 64 KiB at most).
+        std::vector<std::uint8_t> head;
+        if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+            const long length = std::ftell(file.get());
+            head.resize(static_cast<std::size_t>(std::clamp(length, 0L, 1L << 20)));
+            std::rewind(file.get());
+            head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+        }
+        gfx::PictureHeader header;
+        std::string ignored;
+        if (gfx::readPictureHeader(head.data(), head.size(), &header, &ignored) &&
+            std::uint64_t{header.width} * header.height > static_cast<std::uint64_t>(kMaxPicturePixels)) {
+            *error = tooLarge(path, header.width, header.height);
+            return nullptr;
+        }
         const char* reason = stbi_failure_reason();
         *error = path + ": not a picture this program reads (PNG or JPEG)" +
                  (reason ? std::string(" (") + reason + ")" : std::string());
@@ -126,10 +153,7 @@ std::unique_ptr<std::FILE, FileCloser> openPicture(const std::string& path, std:
         return nullptr;
     }
     if (static_cast<long long>(width) * height > kMaxPicturePixels) {
-        const long long megapixels = (static_cast<long long>(width) * height + 500'000) / 1'000'000;
-        *error = path + ": " + std::to_string(width) + " x " + std::to_string(height) + " pixels (" +
-                 std::to_string(megapixels) + " megapixels) is more than the " +
-                 std::to_string(kMaxPicturePixels / 1'000'000) + " megapixels a photo may have";
+        *error = tooLarge(path, width, height);
         return nullptr;
     }
     return file;

@@ -69,10 +69,15 @@ void SimulatedCanvas::appendQuads(const std::vector<strokes::FilePoint>& points,
 
 void SimulatedCanvas::paintStroke(const std::vector<strokes::FilePoint>& points, strokes::StampSize size,
                                   surfaces::Color drawn) {
+    paintStroke(points, size, drawn, raster::Rect{0, 0, kCanvasWidth, kCanvasHeight});
+}
+
+void SimulatedCanvas::paintStroke(const std::vector<strokes::FilePoint>& points, strokes::StampSize size,
+                                  surfaces::Color drawn, const raster::Rect& clip) {
     thread_local std::vector<raster::Quad> quads;
     quads.clear();
     appendQuads(points, size, drawn, &quads);
-    raster::drawQuads(target(), state_, quads.data(), quads.size());
+    raster::drawQuads(target(), state_, quads.data(), quads.size(), clip);
 }
 
 }  // namespace paint

@@ -26,9 +26,12 @@ public:
     const CanvasPixels& pixels() const { return pixels_; }
 
     // Stamps one stroke as layer painting does, on the calling thread: `drawn` is the colour the player draws
-    // with (colour factor applied, alpha the stroke alpha). Strokes whose stamps touch disjoint pixels may be
-    // painted from several threads at once.
+    // with (colour factor applied, alpha the stroke alpha); with `clip`, only the pixels inside it (the same
+    // pixels there as without). Several threads may paint at once only into clips of disjoint rows: the stamp
+    // core may write pixels of a row it draws back as they were, past the end of a stroke's pixels.
     void paintStroke(const std::vector<strokes::FilePoint>& points, strokes::StampSize size, surfaces::Color drawn);
+    void paintStroke(const std::vector<strokes::FilePoint>& points, strokes::StampSize size, surfaces::Color drawn,
+                     const raster::Rect& clip);
 
     // The stamp core's view of the canvas and of the painting state, and the quads of a stroke, for callers that
     // queue strokes on a raster::Renderer.

@@ -8,8 +8,11 @@ namespace sound {
 
 inline constexpr int SampleRate = 44100;  // frames per second
 inline constexpr int OutputChannels = 2;  // samples per frame
-// Longest sound we accept: a bound on memory for a damaged or hostile file (20 min is ~424 MB of floats).
-inline constexpr int64_t MaxSoundFrames = int64_t{SampleRate} * 60 * 20;
+// Longest sound we accept: a bound on memory for a damaged or hostile file, whose few bytes can stand for hours
+// at a low bit rate. The whole demo runs under two minutes and its longest sound is under one; five minutes is
+// ~106 MB of floats, so even eight such sounds stay under 1 GB.
+inline constexpr int64_t MaxSoundMinutes = 5;
+inline constexpr int64_t MaxSoundFrames = int64_t{SampleRate} * 60 * MaxSoundMinutes;
 // Frames the live device asks for per callback (23 ms at 44.1 kHz): the latency of a volume change.
 inline constexpr int LiveBufferFrames = 1024;
 // Largest file createSound reads.

@@ -2,6 +2,8 @@
 
 #include <mpg123.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "sound/AudioFormat.h"
@@ -18,6 +20,39 @@ using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 // An MPEG frame header starts with eleven set bits.
 bool startsWithFrameSync(const uint8_t* bytes, size_t count) {
     return count >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
+}
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// The length in bytes of the MPEG stream, counted from its first frame, as the LAME/Xing info tag in that frame
+// announces it; 0 when there is no such tag or it holds no byte count. The first frame is taken to follow any
+// ID3v2 tag at once, as encoders write it. Together with the file's own length it tells a file that was cut
+// (fewer bytes than announced) from one whose frames are damaged (all bytes there, yet samples missing).
+uint64_t announcedStreamBytes(const uint8_t* data, size_t size, size_t* firstFrame) {
+    size_t at = 0;
+    if (size >= 10 && data[0] == 'I' && data[1] == 'D' && data[2] == '3') {
+        at = 10 + (size_t{data[6] & 0x7Fu} << 21 | size_t{data[7] & 0x7Fu} << 14 | size_t{data[8] & 0x7Fu} << 7 |
+                   size_t{data[9] & 0x7Fu});
+        if (data[5] & 0x10) at += 10;  // a footer
+    }
+    *firstFrame = at;
+    if (at > size || size - at < 4 || !startsWithFrameSync(data + at, size - at)) return 0;
+    const uint32_t header = bigEndian32(data + at);
+    const uint32_t version = header >> 19 & 3, layer = header >> 17 & 3;
+    if (version == 1 || layer != 1) return 0;  // a reserved version, or not layer III
+    const bool mono = (header >> 6 & 3) == 3;
+    const size_t sideInfo = version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    size_t tag = at + 4 + sideInfo + ((header >> 16 & 1) == 0 ? 2 : 0);
+    if (size - at < tag - at + 16) return 0;
+    const bool named = (std::memcmp(data + tag, "Xing", 4) == 0 || std::memcmp(data + tag, "Info", 4) == 0);
+    if (!named) return 0;
+    const uint32_t flags = bigEndian32(data + tag + 4);
+    tag += 8;
+    if (flags & 1) tag += 4;  // the frame count
+    if (!(flags & 2) || size - at < tag - at + 4) return 0;
+    return bigEndian32(data + tag);
 }
 
 // A no-op since libmpg123 1.27, but older libraries need it once before the first handle.
@@ -49,6 +84,14 @@ Handle openDecoder(std::string* why) {
         return nullptr;
     }
     return handle;
+}
+
+// "19.5 minutes", from a length in frames at `rate`.
+std::string minutesOf(off_t frames, long rate) {
+    const double minutes = static_cast<double>(frames) / static_cast<double>(rate) / 60.0;
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f minutes", minutes);
+    return text;
 }
 
 }  // namespace
@@ -84,11 +127,18 @@ Result decodeMp3(const uint8_t* data, size_t size, DecodedAudio* out, std::strin
             mpg123_getformat(mh, &newRate, &newChannels, &encoding);
             if (encoding != MPG123_ENC_FLOAT_32 || newRate <= 0 || newChannels != 2)
                 return fail("the MPEG decoder gave an unexpected output format");
-            if (rate != 0 && newRate != rate) return fail("the sample rate changes inside the file");
+            if (rate != 0 && newRate != rate)
+                return fail("the sample rate changes inside the file (a damaged frame header, or files joined)");
             rate = newRate;
+            // A tag that announces a sound longer than we accept is refused before anything is decoded; without
+            // a tag the length shows only while decoding, and the check below stops it at the limit.
+            const off_t announced = mpg123_length(mh);
+            if (announced > 0 && static_cast<double>(announced) / static_cast<double>(rate) >
+                                     static_cast<double>(MaxSoundFrames) / SampleRate)
+                return fail("the sound is longer than " + std::to_string(MaxSoundMinutes) +
+                            " minutes: its header announces " + minutesOf(announced, rate));
             // The announced length is only a hint from the file: reserve no more than its bytes could hold
             // (no MPEG frame gives more than about 16 frames of sound per byte).
-            const off_t announced = mpg123_length(mh);
             if (native.empty() && announced > 0 && static_cast<uint64_t>(announced) <= uint64_t{size} * 16)
                 native.reserve(static_cast<size_t>(announced) * 2);
             continue;
@@ -105,17 +155,28 @@ Result decodeMp3(const uint8_t* data, size_t size, DecodedAudio* out, std::strin
         native.insert(native.end(), samples, samples + bytes / sizeof(float));
         if (static_cast<int64_t>(resampledLength(native.size() / 2, static_cast<int>(rate), SampleRate)) >
             MaxSoundFrames)
-            return fail("the sound is longer than " + std::to_string(MaxSoundFrames / SampleRate / 60) +
-                        " minutes");
+            return fail("the sound is longer than " + std::to_string(MaxSoundMinutes) + " minutes");
     }
 
     const size_t frames = native.size() / 2;
     if (frames == 0) return fail("it is not MPEG audio (no complete MPEG frame found)");
-    // A tag that announces more than arrived, or bytes of a frame header left over, mean the file was cut.
+    // Fewer samples than the tag announces: the file was cut if it also holds fewer bytes than announced, else
+    // frames inside it were damaged (the decoder skips a frame whose header it cannot read).
     const off_t announced = mpg123_length(mh);
-    if (announced > 0 && static_cast<uint64_t>(announced) > frames)
-        return fail("the file is truncated: it holds " + std::to_string(frames) + " of the " +
-                    std::to_string(announced) + " samples its header announces");
+    if (announced > 0 && static_cast<uint64_t>(announced) > frames) {
+        const std::string samples =
+            std::to_string(frames) + " of the " + std::to_string(announced) + " samples its header announces";
+        size_t firstFrame = 0;
+        const uint64_t streamBytes = announcedStreamBytes(data, size, &firstFrame);
+        if (streamBytes == 0)
+            return fail("the file is truncated or damaged: it holds " + samples);
+        if (size - firstFrame < streamBytes)
+            return fail("the file is truncated: it holds " + std::to_string(size - firstFrame) + " of the " +
+                        std::to_string(streamBytes) + " bytes and " + samples);
+        return fail("the MPEG data is damaged: all its bytes are there, but only " + samples +
+                    " can be decoded");
+    }
+    // Bytes of a frame header left over at the end mean the file was cut.
     long leftover = 0;
     double leftoverAsDouble = 0.0;
     if (mpg123_getstate(mh, MPG123_BUFFERFILL, &leftover, &leftoverAsDouble) == MPG123_OK && leftover > 0 &&

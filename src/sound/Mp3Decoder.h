@@ -9,8 +9,10 @@
 // rates are converted to 44.1 kHz by linear interpolation (Resampler.h).
 //
 // Fails (returns BadFormat, `error` says why) on: no MPEG audio at all, a file that ends inside a frame or
-// before the length its tag announces, a stream that changes its sample rate midway, damage the decoder cannot
-// resync over, or a result longer than MaxSoundFrames. Never crashes on any input (it has a fuzz target).
+// before the length its tag announces (truncated), a tagged file that holds all its bytes but not all its
+// samples (damaged frames), a stream that changes its sample rate midway, damage the decoder cannot resync over,
+// or a sound longer than MaxSoundFrames (refused from its tag before decoding when it has one, else as soon as
+// decoding passes the limit, so memory stays bounded). Never crashes on any input (it has a fuzz target).
 
 #include <cstddef>
 #include <cstdint>

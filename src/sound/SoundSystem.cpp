@@ -71,11 +71,10 @@ Result SoundSystem::createSound(const char* path, Sound** out, const char* shown
     if (!initialized_) return fail(NotInitialized, std::string("cannot load \"") + name + "\": not initialised");
     std::vector<uint8_t> bytes;
     toolkit::FileError error;
-    if (!toolkit::readWholeFile(path, &bytes, &error, MaxFileBytes) || bytes.empty()) {
-        // The sound is shown by its own name, which need not be its path.
-        const std::string why = error.why.empty() ? "the file is empty" : error.why;
-        return fail(FileUnreadable, std::string("cannot load \"") + name + "\": " + why);
-    }
+    // The sound is shown by its own name, which need not be its path.
+    if (!toolkit::readWholeFile(path, &bytes, &error, MaxFileBytes))
+        return fail(FileUnreadable, std::string("cannot load \"") + name + "\": " + error.why);
+    if (bytes.empty()) return fail(FileUnreadable, std::string("cannot load \"") + name + "\": the file is empty");
     return createSoundFromMemory(name, bytes.data(), bytes.size(), out);
 }
 

@@ -8,6 +8,7 @@
 
 #include "display/Assertion.h"
 #include "platform/QuitRequest.h"
+#include "toolkit/RegularFile.h"
 #include "platform/Reporter.h"
 #include "platform/ShownPath.h"
 
@@ -30,21 +31,16 @@ FileReader::~FileReader() { close(); }
 
 bool FileReader::open(const char* path) {
     close();
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    const char* why = path ? std::strerror(errno) : "no file name";
-    struct stat info {};
-    // A directory opens fine on Linux but reads nothing; treat it, and any other non-file, as missing.
-    if (file && (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
-        why = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
-        std::fclose(file);
-        file = nullptr;
-    }
+    std::string why;
+    std::FILE* file = toolkit::openRegularFile(path, &why);
     if (!file) {
         platform::reporter().show("FileReader::open",
                                   "Error opening file " + platform::quotedPath(path ? path : "") + ": " + why);
         platform::postQuitMessage(platform::ExitError);
         return false;
     }
+    struct stat info {};
+    fstat(fileno(file), &info);
     file_ = file;
     std::snprintf(path_, sizeof path_, "%s", path);
     setRemaining(info.st_size);

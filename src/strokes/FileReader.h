@@ -2,7 +2,8 @@
 // Reads a file in binary mode, piecewise with `read` (the font) or whole into the stroke block with `readAll`.
 //
 // How it fails (every message names the file as the person gave it, see platform/ShownPath.h):
-// - `open` on a file that is missing, unreadable or not a regular file shows "Error opening file" with the path
+// - `open` on a file that is missing, unreadable or not a regular file (a named pipe or a device is refused at
+//   once, never waited on: toolkit/RegularFile.h) shows "Error opening file" with the path
 //   and the system's reason (`Error opening file "Data/font.txt": No such file or directory`) captioned
 //   "FileReader::open", posts the quit request with the error exit code and returns false; the reader then
 //   has no file.

@@ -1,6 +1,7 @@
 #include "strokes/Stroke.h"
 
 #include <bit>
+#include <string>
 
 #include "display/Assertion.h"
 #include "strokes/Reader.h"
@@ -45,7 +46,11 @@ void Stroke::addPoint(const StrokePoint& point) {
 void Stroke::readStroke(Reader& reader) {
     std::int32_t pointCount = 0;
     reader.read(&pointCount, 4, 1);
-    if (pointCount <= 0) TESSARY_REPORT("");
+    if (pointCount <= 0) {
+        const std::string message =
+            "A stroke record of " + std::to_string(pointCount) + " points: a record needs at least one.";
+        TESSARY_REPORT(message.c_str());
+    }
     surfaces::Color color;
     reader.read(&color.value, 4, 1);
     if (pointCount <= 0) return;

@@ -9,7 +9,7 @@ namespace toolkit {
 
 struct FileError {
     std::string path;  // the file the operation was about; empty when none was given
-    std::string why;   // in words that follow the file's name: "cannot open it (No such file or directory)"
+    std::string why;   // in words that follow the file's name: "No such file or directory"
 
     std::string message() const { return path.empty() ? why : path + ": " + why; }
 };

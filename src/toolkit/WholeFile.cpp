@@ -1,8 +1,8 @@
 #include "toolkit/WholeFile.h"
 
-#include <fcntl.h>
+#include "toolkit/RegularFile.h"
+
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,8 +16,6 @@ std::string sizeText(std::uint64_t bytes) {
     return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
 }
 
-std::string systemReason(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
-
 bool fail(FileError* error, const std::string& path, std::string why, std::vector<std::uint8_t>* bytes) {
     bytes->clear();
     *error = {path, std::move(why)};
@@ -29,40 +27,36 @@ bool fail(FileError* error, const std::string& path, std::string why, std::vecto
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>* bytes, FileError* error,
                    std::uint64_t maxBytes) {
     bytes->clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(error, path, systemReason("cannot open it"), bytes);
-    struct stat st {};
-    if (fstat(fd, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            close(fd);
-            return fail(error, path, "it is a folder, not a file", bytes);
-        }
-        if (S_ISREG(st.st_mode)) {
-            if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-                close(fd);
-                return fail(error, path, "it is larger than " + sizeText(maxBytes), bytes);
-            }
-            bytes->reserve(static_cast<std::size_t>(st.st_size));
-        }
+    std::string why;
+    std::FILE* file = openRegularFile(path.c_str(), &why);
+    if (!file) return fail(error, path, why, bytes);
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0) {
+        why = std::strerror(errno);
+        std::fclose(file);
+        return fail(error, path, why, bytes);
     }
-    // Read until the end whatever the size said: a pipe or a file that grows has no size worth trusting.
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const auto tooLong = [&](std::uint64_t length) {
+        std::fclose(file);
+        return fail(error, path, "it is " + sizeText(length) + " long, more than the " + sizeText(maxBytes) +
+                                     " it may be",
+                    bytes);
+    };
+    if (size > maxBytes) return tooLong(size);
+    bytes->reserve(static_cast<std::size_t>(size));
+    // Read until the end whatever the size said: some files (those of /proc) have no size worth trusting.
     std::uint8_t chunk[65536];
     for (;;) {
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const std::string why = systemReason("cannot read it");
-            close(fd);
-            return fail(error, path, why, bytes);
-        }
-        if (n == 0) break;
-        if (bytes->size() + static_cast<std::uint64_t>(n) > maxBytes) {
-            close(fd);
-            return fail(error, path, "it is larger than " + sizeText(maxBytes), bytes);
-        }
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
+        if (n > 0 && bytes->size() + n > maxBytes) return tooLong(bytes->size() + n);
         bytes->insert(bytes->end(), chunk, chunk + n);
+        if (n < sizeof chunk) break;
     }
-    close(fd);
+    const bool failed = std::ferror(file) != 0;
+    why = failed ? std::strerror(errno) : "";
+    std::fclose(file);
+    if (failed) return fail(error, path, why, bytes);
     return true;
 }
 

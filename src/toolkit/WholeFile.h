@@ -1,9 +1,11 @@
 #pragma once
-// Reading a whole file into memory.
+// Reading a whole file into memory: the one way every program of ours reads a file whole (a sound, a texture,
+// a stroke file, a font, a photo's bytes). Only a regular file is read, opened without waiting
+// (RegularFile.h), so a named pipe or a device under a file's name is refused instead of hanging the reader.
 //
-// How it fails: false, `bytes` left empty, and the error says why: "cannot open it (No such file or
-// directory)", "it is a folder, not a file", "cannot read it (Input/output error)", "it is larger than
-// 256 MiB". An empty file is read as no bytes (not an error: the caller decides).
+// How it fails: false, `bytes` left empty, and the error says why: "No such file or directory", "Is a
+// directory", "Not a regular file (a named pipe)", "it is 3 MiB long, more than the 2 MiB it may be", or the
+// system's reason for a failed read. An empty file is read as no bytes (not an error: the caller decides).
 
 #include <cstdint>
 #include <string>

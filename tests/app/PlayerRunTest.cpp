@@ -2,9 +2,15 @@
 
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "mp3encode/Mp3Encoder.h"
 
 #include "support/EnvironmentVariable.h"
 #include "support/FixtureWithout.h"
@@ -172,6 +178,50 @@ TEST(PlayerRun, MissingPictureIsReportedWithItsPathAsGivenUnderDataAndEndsTheRun
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("Data//"), std::string::npos) << run.err;
+}
+
+// Files under the production's names that are no assets: named pipes (which used to block the player in open()
+// for ever), headers that claim sizes that would cost gigabytes, damaged data, a font that draws none of the
+// texts. Each is refused or reported by name and why, at once; the run never hangs.
+TEST(PlayerRun, HostileDataFilesAreRefusedByNameWithoutWaitingOrExhaustingMemory) {
+    const std::vector<std::uint8_t> hugeTga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x4E, 0x20, 0x4E, 32, 0};
+    const std::vector<std::uint8_t> cutTga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 64, 0, 32, 0, 0xFF, 1};
+    const std::vector<float> quiet(8000 * 60 * 6, 0.0f);  // six minutes of silence at 8 kHz
+    const std::vector<std::uint8_t> longSound = mp3encode::encodeMp3(quiet, mp3encode::EncodeOptions{8000, 1, false, 32});
+    const struct {
+        std::vector<std::string> pipes;
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+        std::vector<std::string> says;  // after the production's folder
+    } runs[] = {
+        {{"font.txt", "canvas.jpg", "henki.mp3"},
+         {{"brushA1.tga", hugeTga}, {"brushA2_small.tga", cutTga}, {"suhina.mp3", longSound}},
+         {"/Data/font.txt\": Not a regular file (a named pipe)",
+          "/Data/canvas.jpg\": Not a regular file (a named pipe).",
+          "/Data/brushA1.tga\": it is 20000 x 20000 pixels, larger than the 16384 pixels a side a texture may have.",
+          "/Data/brushA2_small.tga\": a TGA whose pixel data ends early: 0 of its 4096 pixels are there",
+          "/Data/henki.mp3\": Not a regular file (a named pipe)",
+          "/Data/suhina.mp3\": the sound is longer than 5 minutes: its header announces 6.0 minutes"}},
+        {{"kir01.stroke"},
+         {{"font.txt", {'a', '\n', '*', '\n', '.', '\n', '!', '\n'}}},
+         {"/Data/font.txt\" has no glyph that draws z a l t e o r v n i m g h b d u p y s f x",
+          "/Data/kir01.stroke\": Not a regular file (a named pipe)"}},
+    };
+    for (const auto& r : runs) {
+        std::vector<std::string> replaced = r.pipes;
+        for (const auto& f : r.files) replaced.push_back(f.first);
+        testing_support::FixtureWithout fixture({});
+        for (const std::string& name : replaced) std::filesystem::remove(fixture.data(name));
+        for (const std::string& name : r.pipes) ASSERT_EQ(mkfifo(fixture.data(name).c_str(), 0600), 0) << name;
+        for (const auto& f : r.files)
+            std::ofstream(fixture.data(f.first), std::ios::binary)
+                .write(reinterpret_cast<const char*>(f.second.data()), static_cast<std::streamsize>(f.second.size()));
+        const auto run = runProgram(
+            {builtProgram("tessary"), "--window", "--data", fixture.path().string(), "--frames", "300"}, 60);
+        EXPECT_FALSE(run.timedOut) << r.pipes[0];
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        for (const std::string& says : r.says)
+            EXPECT_NE(run.err.find(fixture.path().string() + says), std::string::npos) << says << "\n" << run.err;
+    }
 }
 
 // The player run twice with `args`: as given, then with --quiet. Both must end well.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "DemoTestSupport.h"
@@ -76,7 +78,7 @@ TEST(AssetLoad, MissingSoundIsReportedOnceByNameAndEachPlayOfItNamesTheFile) {
     FixtureWithout fixture({"nature_1.mp3"});
     const Built built = build(fixture.path());
     ASSERT_EQ(built.asserts.size(), 1u);
-    EXPECT_EQ(built.asserts[0], "cannot load \"Data/nature_1.mp3\": cannot open it (No such file or directory)");
+    EXPECT_EQ(built.asserts[0], "cannot load \"Data/nature_1.mp3\": No such file or directory");
     EXPECT_FALSE(built.quit);
 
     testing_support::WorkingDirectory cwd(fixture.path());
@@ -86,6 +88,59 @@ TEST(AssetLoad, MissingSoundIsReportedOnceByNameAndEachPlayOfItNamesTheFile) {
     offline.demo->playSound(demo::kClosingSound);
     EXPECT_EQ(display.reporter().assertMessages(),
               std::vector<std::string>{"cannot play \"Data/nature_1.mp3\": it did not load"});
+}
+
+std::string fixtureFont() {
+    std::ifstream in(demo_testing::fixtureDir() + "/Data/font.txt", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The fixture's font with the block of glyph `c` left out.
+std::string fixtureFontWithout(char c) {
+    const std::string font = fixtureFont();
+    const std::size_t start = font.find(std::string("\r\n") + c + "\r\n") + 2;
+    const std::size_t end = font.find("\r\n.\r\n", start) + 5;
+    return font.substr(0, start) + font.substr(end);
+}
+
+// A font that cannot draw a character of the demo's texts would have them written blank without a word.
+TEST(AssetLoad, AFontThatLacksGlyphsOfTheTextsIsReportedOnceByNameAndTheRunGoesOn) {
+    const std::string prefix = "The font \"Data/font.txt\" has no glyph that draws ";
+    const std::string suffix = ": the texts are written without them.";
+    const std::string all = "z a l t e o r v n i m g h b d u p y s f x";  // in the order the texts use them
+    std::string lineFeedsOnly = fixtureFont();
+    for (std::size_t at; (at = lineFeedsOnly.find('\r')) != std::string::npos;) lineFeedsOnly.erase(at, 1);
+    std::string noise(4096, '\0');
+    std::uint32_t state = 1;
+    for (char& c : noise) c = static_cast<char>((state = state * 214013u + 2531011u) >> 16);
+    const struct {
+        const char* name;
+        std::string font;
+        std::string missing;  // empty: no report; "?": a report, whatever it lists
+    } cases[] = {
+        {"the fixture's font", fixtureFont(), ""},
+        {"empty", "", all},
+        {"line feeds only", lineFeedsOnly, all},
+        {"without z", fixtureFontWithout('z'), "z"},
+        {"without o", fixtureFontWithout('o'), "o"},
+        {"noise", noise, "?"},
+    };
+    for (const auto& c : cases) {
+        FixtureWithout fixture({"font.txt"});
+        std::ofstream(fixture.data("font.txt"), std::ios::binary) << c.font;
+        const Built built = build(fixture.path());
+        std::vector<std::string> fontReports;
+        for (const std::string& report : built.asserts)
+            if (report.rfind(prefix, 0) == 0) fontReports.push_back(report);
+        if (c.missing.empty()) {
+            EXPECT_EQ(built.asserts, std::vector<std::string>{}) << c.name;
+        } else if (c.missing == "?") {
+            EXPECT_EQ(fontReports.size(), 1u) << c.name;
+        } else {
+            EXPECT_EQ(fontReports, std::vector<std::string>{prefix + c.missing + suffix}) << c.name;
+        }
+        EXPECT_FALSE(built.quit) << c.name;
+    }
 }
 
 TEST(AssetLoad, TheTwoBackgroundSoundsLoopAndTheCuesPlayOnce) {

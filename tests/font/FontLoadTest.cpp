@@ -107,6 +107,26 @@ TEST_F(FontLoad, WorkedExampleBuildsStrokesOneTwoAndFour) {
     EXPECT_FALSE(platform::quitPosted());
 }
 
+// A cleared writer reads the next font as a new one would: nothing of the first font is left in any glyph.
+TEST_F(FontLoad, ClearedGlyphsReadTheNextFontAsANewWriterDoes) {
+    loadBytes(writer, crlf({"a", "** *", "*", ".", "c", " ***", ".", "a", "***", ".", "!"}));
+    ASSERT_FALSE(allEmptyBut(writer, ""));
+    writer.clearGlyphs();
+    EXPECT_TRUE(allEmptyBut(writer, ""));
+    const std::string next = crlf({"c", " ***", "*", " ***", ".", "b", "* *", ".", "!"});
+    loadBytes(writer, next);
+    StrokeFontWriter fresh;
+    loadBytes(fresh, next);
+    for (int c = 0x61; c <= 0x80; ++c) {
+        const Glyph& got = *writer.glyph(static_cast<unsigned char>(c));
+        const Glyph& want = *fresh.glyph(static_cast<unsigned char>(c));
+        EXPECT_EQ(got.rowCount(), want.rowCount()) << c;
+        EXPECT_EQ(got.strokeCursor(), want.strokeCursor()) << c;
+        EXPECT_EQ(got.cellWidth(), want.cellWidth()) << c;
+        for (int i = 0; i < Glyph::kStrokeCount; ++i) EXPECT_EQ(pointsOf(got, i), pointsOf(want, i)) << c << " " << i;
+    }
+}
+
 TEST_F(FontLoad, WriterOwnsAnUntouchedPoolOf500) {
     EXPECT_EQ(writer.pool().size(), 500);
     EXPECT_FALSE(writer.pool().anyFilled());
@@ -226,7 +246,9 @@ TEST_F(FontLoad, ABadHeaderInThePlayersFontFileIsReportedNamingTheFile) {
     ScratchDirectory dir;
     dir.writeFont(crlf({"A", "*", ".", "b", "*", ".", "!"}));
     writer.load();
-    EXPECT_EQ(reporter.assertMessages(), std::vector<std::string>{"(reading \"Data/font.txt\")"});
+    EXPECT_EQ(reporter.assertMessages(),
+              std::vector<std::string>{"A glyph header starts with the byte 0x41, which is no character of the font "
+                                       "(a to 0x80); its block is skipped. (reading \"Data/font.txt\")"});
     EXPECT_EQ(filledStrokes(*writer.glyph('b')), 1);
     // Reports after the load name no file.
     display::reportAssertion("later", "font/StrokeFontWriter.cpp", 1);

@@ -2,9 +2,12 @@
 // alive by their users, passes opened at the wrong time, unsupported draws. Each must fail with a result and
 // leave the device working. Every test runs on the GL device and on the CPU device.
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "DeviceScene.h"
+#include "PictureFiles.h"
 #include "display/Display.h"
 
 namespace {
@@ -41,7 +44,15 @@ TEST_P(Handles, MissingOrDamagedTextureFileIsNotFound) {
     std::ofstream(damaged) << "this is not a picture";
     const std::string empty = scratch("empty.tga");
     std::ofstream{empty};
-    for (const std::string& path : {scratch("missing.jpg"), damaged, empty, std::string()}) {
+    // A named pipe without a writer (it must not be waited on) and a TGA header that claims 20000 x 20000 pixels
+    // (it must not be decoded).
+    const std::string pipe = scratch("pipe.tga");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = scratch("huge.tga");
+    const std::vector<std::uint8_t> header = gfx_test::with(gfx_test::tgaHeader(2, 20000, 20000, 32), 50, 0);
+    std::ofstream(huge, std::ios::binary)
+        .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    for (const std::string& path : {scratch("missing.jpg"), damaged, empty, std::string(), pipe, huge}) {
         gfx::TextureId texture = gfx::TextureId::None;
         EXPECT_EQ(device().createTextureFromFile(path.c_str(), &texture), gfx::NotFound) << path;
         EXPECT_EQ(texture, gfx::TextureId::None) << path;

@@ -235,9 +235,9 @@ TEST(PreviewTool, BadInputIsRefusedAndNothingIsWritten) {
     const std::string out = dir.file("out/x.png");
     const std::string preview = builtProgram("tessary-preview");
     expectRefusals({
-        {"missing file", {preview, dir.file("none.stroke"), "-o", out}, 1, "none.stroke: cannot open"},
+        {"missing file", {preview, dir.file("none.stroke"), "-o", out}, 1, "none.stroke: No such file or directory"},
         {"not strokes", {preview, text, "-o", out}, 1, "text.stroke: not a stroke file"},
-        {"a folder", {preview, dir.path().string(), "-o", out}, 1, "a folder"},
+        {"a folder", {preview, dir.path().string(), "-o", out}, 1, "Is a directory"},
         {"output folder missing", {preview, good, "-o", dir.file("none/x.png")}, 1, "no folder"},
         {"no Data", {preview, "--data", dir.path().string(), good, "-o", out}, 1,
          "brush texture " + (dir.path() / "Data" / "brushA1.tga").string() + ": "},

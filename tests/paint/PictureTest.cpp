@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PaintFixtures.h"
+#include "gfx/PictureFiles.h"
 #include "paint/Picture.h"
 #include "support/ScratchDirectory.h"
 #include "toolkit/PngFile.h"
@@ -139,7 +140,15 @@ TEST(Pictures, BadFilesAreRefusedWithTheirNameAndWhy) {
         {hugeJpeg, "10000 x 10000 pixels (100 megapixels) is more than the 64 megapixels"},
         // Not a PNG or JPEG: without a signature of its own, a TGA header is all it takes to look like a picture.
         {tga, "not a picture this program reads (it is not a PNG or JPEG file)"},
-        {dir.path().string(), ""},
+        {dir.path().string(), ": cannot open: Is a directory"},
+        {dir.fifo("pipe.png"), ": cannot open: Not a regular file (a named pipe)"},
+        // The decoder refuses to describe a picture this large; its header still says what it is.
+        {dir.write("header-only.png", gfx_test::pngHeaderOnly(20000, 20000)),
+         ": 20000 x 20000 pixels (400 megapixels) is more than the 64 megapixels"},
+        {dir.write("header-only.jpg", gfx_test::jpegHeaderOnly(20000, 20000)),
+         ": 20000 x 20000 pixels (400 megapixels) is more than the 64 megapixels"},
+        {dir.write("widest.png", gfx_test::pngHeaderOnly(0xFFFFFFFFu, 0xFFFFFFFFu)),
+         ": 4294967295 x 4294967295 pixels"},
     };
     for (const Case& c : cases) {
         Image out;

@@ -21,6 +21,8 @@ using sound_testing::sweep;
 using sound_testing::cut;
 using sound_testing::pngBytes;
 using sound_testing::textBytes;
+using sound_testing::withAnnouncedFrames;
+using sound_testing::withDamagedFrames;
 
 DecodedAudio decodeOk(const std::vector<uint8_t>& mp3) {
     DecodedAudio audio;
@@ -151,6 +153,8 @@ TEST(Mp3Decoder, RefusesWhatIsNotACompleteMp3) {
         {"tagged, cut at 60%", cut(tagged, 0.6), "truncated"},
         {"tagged, cut at 90%", cut(tagged, 0.9), "truncated"},
         {"untagged, cut inside a frame", cut(untagged, 0.6), "truncated"},
+        // Every byte there, two frames unreadable: damage, not a cut.
+        {"tagged, two frames damaged", withDamagedFrames(tagged, 40, 41), "damaged: all its bytes are there"},
     };
     for (const BadInput& c : cases) {
         DecodedAudio audio;
@@ -160,6 +164,35 @@ TEST(Mp3Decoder, RefusesWhatIsNotACompleteMp3) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
         EXPECT_TRUE(audio.samples.empty()) << c.name;
     }
+}
+
+// A few bytes at a low bit rate can stand for hours of sound, and hours of decoded floats for gigabytes: a sound
+// longer than we accept is refused, from its tag before it is decoded when it has one.
+TEST(Mp3Decoder, ASoundLongerThanTheLimitIsRefused) {
+    const size_t sixMinutes = 8000 * 60 * 6;
+    const std::vector<float> quiet = sine(sixMinutes, 100.0, 8000, 1, 0.01f);
+    const std::string limit = "the sound is longer than " + std::to_string(sound::MaxSoundMinutes) + " minutes";
+    const std::vector<uint8_t> shortTagged = encodeMp3(sine(20000, 441.0));
+    const std::vector<BadInput> cases = {
+        // (The info tag needs a frame larger than 8 kbit/s gives at 8 kHz.)
+        {"tagged, 32 kbit/s", encodeMp3(quiet, EncodeOptions{8000, 1, false, 32, true}), "its header announces 6.0"},
+        {"untagged, 8 kbit/s", encodeMp3(quiet, EncodeOptions{8000, 1, false, 8, false}), ""},
+        // Short, but its tag announces 20 hours: refused at once, not decoded and then found truncated.
+        {"tag announcing hours", withAnnouncedFrames(shortTagged, 20u * 3600u * 44100u / 1152u),
+         "its header announces 1200.0 minutes"},
+    };
+    for (const BadInput& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
+        DecodedAudio audio;
+        std::string error;
+        EXPECT_EQ(decodeMp3(c.bytes.data(), c.bytes.size(), &audio, &error), sound::BadFormat) << c.name;
+        EXPECT_EQ(error.rfind(limit, 0), 0u) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_TRUE(audio.samples.empty()) << c.name;
+    }
+    // Just under the limit is a sound.
+    const std::vector<float> nearly = sine(8000 * 60 * sound::MaxSoundMinutes - 8000, 100.0, 8000, 1, 0.01f);
+    EXPECT_EQ(decodeOk(encodeMp3(nearly, EncodeOptions{8000, 1, false, 32, true})).sourceRate, 8000);
 }
 
 TEST(Mp3Decoder, NullResultIsRefused) {

@@ -116,7 +116,7 @@ TEST_F(OfflineSystem, AShownNameStandsForThePathInMessagesAndAsTheSoundsName) {
     Sound* sound = nullptr;
     EXPECT_EQ(system->createSound(files.file("missing.mp3").c_str(), &sound, "prod/Data/missing.mp3"),
               sound::FileUnreadable);
-    EXPECT_EQ(system->lastError(), "cannot load \"prod/Data/missing.mp3\": cannot open it (No such file or directory)");
+    EXPECT_EQ(system->lastError(), "cannot load \"prod/Data/missing.mp3\": No such file or directory");
     const std::string path = files.write("tone.mp3", encodeMp3(sine(4410, 441.0)));
     ASSERT_EQ(system->createSound(path.c_str(), &sound, "prod/Data/tone.mp3"), sound::Ok);
     EXPECT_EQ(sound->name(), "prod/Data/tone.mp3");

@@ -81,7 +81,9 @@ TEST(FileReader, FileThatCannotBeOpenedShowsTheBoxWithPathAndReasonAndAsksToQuit
     } cases[] = {
         {dir.file("missing.stroke"), "No such file or directory"},
         {dir.path().string(), "Is a directory"},
-        {"/dev/null", "Not a regular file"},
+        {"/dev/null", "Not a regular file (a character device)"},
+        // A named pipe without a writer: a plain open would wait for one for ever.
+        {dir.fifo("pipe.stroke"), "Not a regular file (a named pipe)"},
     };
     for (const auto& c : cases) {
         reporter.clear();

@@ -170,7 +170,10 @@ TEST(StrokeFile, RecordWithNoPointsIsEightBytesAndLeavesItsStrokeEmpty) {
         EXPECT_EQ(pool.stroke(1).points[0].x, 5.0f);
         EXPECT_EQ(pool.stroke(1).points[0].color.value, 0xFF00FF00u);
         EXPECT_EQ(reader.position(), 28);
-        EXPECT_EQ(reporter.assertMessages(), std::vector<std::string>{""}) << badCount;
+        EXPECT_EQ(reporter.assertMessages(),
+                  std::vector<std::string>{"A stroke record of " + std::to_string(badCount) +
+                                           " points: a record needs at least one."})
+            << badCount;
         EXPECT_NE(reporter.reports()[0].text.find("File : strokes/Stroke.cpp"), std::string::npos);
     }
 }

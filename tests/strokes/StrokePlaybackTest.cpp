@@ -160,7 +160,9 @@ TEST_F(StrokePlayback, EmptyRecordsDoNotDelayCompletionAndTheirReportNamesTheFil
     dir.write("Data/kir01.stroke", bytes);
     EXPECT_EQ(frame(), 4u);
     EXPECT_EQ(frameIndex, 2);
-    EXPECT_EQ(display.reporter().assertMessages(), std::vector<std::string>{"(reading \"Data/kir01.stroke\")"});
+    EXPECT_EQ(display.reporter().assertMessages(),
+              std::vector<std::string>{
+                  "A stroke record of 0 points: a record needs at least one. (reading \"Data/kir01.stroke\")"});
     EXPECT_NE(display.reporter().reports()[0].text.find("File : strokes/Stroke.cpp"), std::string::npos);
 }
 

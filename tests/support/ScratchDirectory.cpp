@@ -1,6 +1,7 @@
 #include "support/ScratchDirectory.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -27,6 +28,14 @@ std::string ScratchDirectory::writeText(const std::string& name, const std::stri
     std::filesystem::create_directories(full.parent_path());
     std::ofstream out(full, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return full.string();
+}
+
+std::string ScratchDirectory::fifo(const std::string& name) const {
+    const std::filesystem::path full = path_ / name;
+    std::filesystem::create_directories(full.parent_path());
+    std::filesystem::remove(full);
+    if (mkfifo(full.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed for " + full.string());
     return full.string();
 }
 

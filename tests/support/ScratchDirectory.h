@@ -21,6 +21,8 @@ public:
     // Writes `bytes` to `name` inside the directory (making subdirectories) and returns the full path.
     std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
     std::string writeText(const std::string& name, const std::string& bytes) const;
+    // Makes a named pipe (with no writer) at `name`, where an asset is expected, and returns the full path.
+    std::string fifo(const std::string& name) const;
 
 private:
     std::filesystem::path path_;

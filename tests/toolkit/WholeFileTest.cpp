@@ -32,11 +32,13 @@ TEST(WholeFile, FailuresNameTheFileAndSayWhy) {
         std::uint64_t maxBytes;
         std::string why;
     } cases[] = {
-        {dir.file("missing.stroke"), toolkit::kAnySize, "cannot open it (No such file or directory)"},
-        {dir.path().string(), toolkit::kAnySize, "it is a folder, not a file"},
-        {big, std::uint64_t{2} << 20, "it is larger than 2 MiB"},
-        {odd, 1000, "it is larger than 1000 bytes"},
-        {"", toolkit::kAnySize, "cannot open it (No such file or directory)"},
+        {dir.file("missing.stroke"), toolkit::kAnySize, "No such file or directory"},
+        {dir.path().string(), toolkit::kAnySize, "Is a directory"},
+        {dir.fifo("pipe.stroke"), toolkit::kAnySize, "Not a regular file (a named pipe)"},
+        {"/dev/zero", toolkit::kAnySize, "Not a regular file (a character device)"},
+        {big, std::uint64_t{2} << 20, "it is 3 MiB long, more than the 2 MiB it may be"},
+        {odd, 1000, "it is 1001 bytes long, more than the 1000 bytes it may be"},
+        {"", toolkit::kAnySize, "no file name"},
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> bytes{1, 2, 3};
@@ -67,7 +69,7 @@ TEST(WholeFile, AFileThatGivesNoSizeIsReadToItsEndAndHeldToTheLimit) {
     ASSERT_TRUE(toolkit::readWholeFile("/proc/self/status", &bytes, &error)) << error.message();
     EXPECT_GT(bytes.size(), 100u);
     EXPECT_FALSE(toolkit::readWholeFile("/proc/self/status", &bytes, &error, 10));
-    EXPECT_EQ(error.why, "it is larger than 10 bytes");
+    EXPECT_NE(error.why.find("more than the 10 bytes it may be"), std::string::npos) << error.why;
 }
 
 }  // namespace

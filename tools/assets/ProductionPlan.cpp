@@ -23,14 +23,19 @@ bool range(const std::string& word, int* a, int* b) {
 }
 
 // A name format with exactly one integer conversion (%i or %d, with optional zero padding) and nothing else.
+// The names become file names: no path separators, and no control bytes (a zero byte would end the format
+// where the name is made, so that pictures were silently named by its first part, or not at all).
 bool goodFormat(const std::string& format) {
     int conversions = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
         const char c = format[i];
-        if (c == '/' || c == '\\') return false;
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
         if (c != '%') continue;
+        // At most a zero and one digit of width ("%02i"): a wider one would make names longer than a name can
+        // be (or none at all, past what the C library formats).
         std::size_t j = i + 1;
-        while (j < format.size() && (format[j] == '0' || std::isdigit(static_cast<unsigned char>(format[j])))) ++j;
+        if (j < format.size() && format[j] == '0') ++j;
+        if (j < format.size() && format[j] >= '1' && format[j] <= '9') ++j;
         if (j >= format.size() || (format[j] != 'i' && format[j] != 'd')) return false;
         ++conversions;
         i = j;

@@ -11,13 +11,7 @@ namespace {
 
 constexpr float kShake = 0.3f;  // grid units: the most a stamp strays from its spline
 
-// Whether drawGlyph paints anything for `c` (a stroke needs four points to be drawn).
-bool drawable(const font::Glyph* glyph) {
-    if (!glyph) return false;
-    for (int s = 0; s < font::Glyph::kStrokeCount; ++s)
-        if (glyph->stroke(s).points.count() >= 4) return true;
-    return false;
-}
+bool drawable(const font::Glyph* glyph) { return glyph && glyph->drawable(); }
 
 // The character as a message shows it: itself when printable, else its byte value.
 std::string spelled(unsigned char c) {
