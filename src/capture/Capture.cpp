@@ -95,14 +95,15 @@ void printTimes(const CaptureTimes& t) {
 
 // The hidden window on SDL's offscreen driver, whatever the environment offers: capture needs no display
 // server.
-bool openOffscreenRenderer(display::RendererKind kind, display::RendererSetup* renderer, std::string* error) {
+bool openOffscreenRenderer(display::RendererKind kind, unsigned threads, display::RendererSetup* renderer,
+                           std::string* error) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     platform::WindowOptions windowOptions;
     windowOptions.title = "Zalte";
     windowOptions.hidden = true;
     windowOptions.width = kWidth;
     windowOptions.height = kHeight;
-    return display::makeRenderer(kind, windowOptions, renderer, error);
+    return display::makeRenderer(kind, windowOptions, renderer, error, threads);
 }
 
 bool startEncoder(Encoder& encoder, const CaptureSettings& settings, const std::string& path, std::string* error) {
@@ -113,6 +114,8 @@ bool startEncoder(Encoder& encoder, const CaptureSettings& settings, const std::
     encoderSettings.height = kHeight;
     encoderSettings.fps = settings.fps;
     encoderSettings.cancelled = &Interruption::flag();
+    if (!settings.preset.empty()) encoderSettings.preset = settings.preset;
+    encoderSettings.threads = settings.encoderThreads;
     return encoder.start(encoderSettings, error);
 }
 
@@ -190,7 +193,7 @@ int runCapture(const CaptureSettings& settings, CaptureTimes* timesOut) {
     }
     std::string error;
     display::RendererSetup renderer;  // the hidden window with its device's driver
-    if (!openOffscreenRenderer(settings.renderer, &renderer, &error)) {
+    if (!openOffscreenRenderer(settings.renderer, settings.renderThreads, &renderer, &error)) {
         say("cannot capture: could not open the offscreen window: " + error);
         return platform::ExitError;
     }

@@ -37,6 +37,10 @@ struct CaptureSettings {
     bool hud = false;          // the heads-up line drawn into the video
     display::RendererKind renderer = display::RendererKind::Auto;  // which device draws the frames
     std::string ffmpeg = "ffmpeg";
+    // How the machine is shared between drawing and encoding (0: the capture's own choice; benchmarks try others).
+    unsigned renderThreads = 0;  // threads of the CPU device
+    int encoderThreads = 0;      // x264's threads
+    std::string preset;          // x264's speed preset; empty: the encoder's default
 };
 
 // Where the time of a capture went, in seconds.

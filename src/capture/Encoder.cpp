@@ -68,7 +68,7 @@ struct Pipes {
 
 std::vector<std::string> ffmpegArguments(const std::string& program, const EncoderSettings& s) {
     const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
-    return {
+    std::vector<std::string> arguments = {
         program, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
         // Pixels on standard input, sound on descriptor 3. Both formats say everything about their streams, so
         // nothing is probed: ffmpeg must not read ahead on one input while we wait on the other.
@@ -79,10 +79,12 @@ std::vector<std::string> ffmpegArguments(const std::string& program, const Encod
         "-f", "f32le", "-sample_rate", std::to_string(s.sampleRate), "-ch_layout", "stereo",
         "-i", "pipe:" + std::to_string(kSoundFd),
         "-map", "0:v", "-map", "1:a",
-        "-c:v", "libx264", "-preset", s.preset, "-crf", std::to_string(s.quality), "-pix_fmt", "yuv420p",
-        "-c:a", "aac", "-b:a", "192k",
-        "-map_metadata", "-1", "-fflags", "+bitexact", "-movflags", "+faststart",
-        "-f", "mp4", s.outputPath};
+        "-c:v", "libx264", "-preset", s.preset, "-crf", std::to_string(s.quality), "-pix_fmt", "yuv420p"};
+    if (s.threads > 0) arguments.insert(arguments.end(), {"-threads", std::to_string(s.threads)});
+    arguments.insert(arguments.end(), {"-c:a", "aac", "-b:a", "192k",
+                                       "-map_metadata", "-1", "-fflags", "+bitexact", "-movflags", "+faststart",
+                                       "-f", "mp4", s.outputPath});
+    return arguments;
 }
 
 // The signals our caller handles or ignores during a capture, which the encoder must have as they were born.

@@ -52,6 +52,8 @@ struct EncoderSettings {
     // capture's CPU time (0.91x real time on 8 cores, against 1.32x with this one) for a larger file and no
     // difference to be seen at this quality.
     std::string preset = "veryfast";
+    // x264's threads (0: its own choice, one and a half per CPU).
+    int threads = 0;
     // When this turns true (Ctrl-C), waits for the encoder give up; null: never.
     const std::atomic<bool>* cancelled = nullptr;
 };

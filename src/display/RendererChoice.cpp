@@ -47,7 +47,8 @@ std::string describeRenderer(RendererKind choice) {
     return "gl, " + gl;
 }
 
-bool makeRenderer(RendererKind choice, const platform::WindowOptions& options, RendererSetup* out, std::string* error) {
+bool makeRenderer(RendererKind choice, const platform::WindowOptions& options, RendererSetup* out, std::string* error,
+                  unsigned cpuThreads) {
     RendererKind kind = choice;
     if (kind == RendererKind::Auto) {
         std::string ignored;
@@ -64,8 +65,10 @@ bool makeRenderer(RendererKind choice, const platform::WindowOptions& options, R
         out->label = "gl " + name.substr(0, name.find(' '));
         out->driver = std::move(driver);
     } else {
-        auto driver = std::make_unique<gfx::SoftDriver>(window->sdl());
-        out->label = "cpu x" + std::to_string(raster::Renderer::availableCpus());
+        gfx::SoftDeviceOptions cpu;
+        cpu.threads = cpuThreads;
+        auto driver = std::make_unique<gfx::SoftDriver>(window->sdl(), cpu);
+        out->label = "cpu x" + std::to_string(cpuThreads > 0 ? cpuThreads : raster::Renderer::availableCpus());
         out->driver = std::move(driver);
     }
     out->window = std::move(window);

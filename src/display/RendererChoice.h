@@ -37,7 +37,9 @@ RendererKind autoRenderer(const std::string& glRenderer);
 // What `choice` draws with on this machine, in words (for --help): "cpu, 8 threads, AVX2 (OpenGL here is
 // llvmpipe (...), which runs on the CPU)". Probes GL as auto does.
 std::string describeRenderer(RendererKind choice);
-// Opens the window (with a GL context only for the GL device) and makes the matching driver.
-bool makeRenderer(RendererKind choice, const platform::WindowOptions& options, RendererSetup* out, std::string* error);
+// Opens the window (with a GL context only for the GL device) and makes the matching driver. `cpuThreads` is how
+// many threads the CPU device draws on (0: one per CPU the process may run on).
+bool makeRenderer(RendererKind choice, const platform::WindowOptions& options, RendererSetup* out, std::string* error,
+                  unsigned cpuThreads = 0);
 
 }  // namespace display
