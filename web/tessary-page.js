@@ -1,17 +1,19 @@
 // The web player page's script (index.html): reads the page's address, loads the production with a progress
 // bar, starts the player (app/web/WebShell.h) and shows where the run stands. window.tessary tells the tests:
-// { state: 'loading' | 'starting' | 'ready' | 'playing' | 'ended', exitCode, stopped, module }.
+// { state: 'loading' | 'starting' | 'ready' | 'playing' | 'held' | 'ended', exitCode, stopped, held, module,
+//   resume() }.
 //
 //   ?data=URL     the folder that holds Data/ (default: this page's folder), as --data DIR natively
 //   ?fps=N        the test mode: the virtual clock at N frames a second, no sound, no start click, the scene
 //                 summary on the console at the end (as `tessary --fps N`)
 //   &frames=N     stop after N frames of the demo
+//   &hold=N       (test mode) hold after N frames of the demo, that frame on screen, until tessary.resume()
 
 import createTessary from './tessary.js';
 import { loadProduction } from './tessary-production.js';
 
 const $ = (id) => document.getElementById(id);
-const status = { state: 'loading', exitCode: null, stopped: false, module: null };
+const status = { state: 'loading', exitCode: null, stopped: false, held: 0, module: null, resume: () => {} };
 window.tessary = status;
 
 // A report as the player shows its own (platform/web/PageReporter.cpp), for what goes wrong before it runs.
@@ -48,15 +50,18 @@ function numberParameter(query, name, low, high) {
   return value;
 }
 
-function onPlayer(state, exitCode, stopped) {
+function onPlayer(state, value, stopped) {
   status.state = state;
-  if (state === 'ready') {
+  if (state === 'held') {
+    status.held = value;
+  } else if (state === 'ready') {
     $('start').hidden = false;
     $('start').focus();
   } else if (state === 'playing') {
     $('start').hidden = true;
     $('canvas').focus();
   } else if (state === 'ended') {
+    const exitCode = value;
     status.exitCode = exitCode;
     status.stopped = stopped;
     $('start').hidden = true;
@@ -72,10 +77,12 @@ function onPlayer(state, exitCode, stopped) {
 
 async function main() {
   const query = new URLSearchParams(location.search);
-  let fps, frames;
+  let fps, frames, hold;
   try {
     fps = numberParameter(query, 'fps', 1, 1000) ?? 0;
     frames = numberParameter(query, 'frames', 1, 2 ** 40) ?? 0;
+    hold = numberParameter(query, 'hold', 1, 2 ** 40) ?? 0;
+    if (hold && !fps) throw new Error('?hold needs the test mode (?fps=N)');
   } catch (error) {
     fail(error.message);
     return;
@@ -114,9 +121,10 @@ async function main() {
     module._tessaryBegin();
   });
   $('again').addEventListener('click', () => location.reload());
+  status.resume = () => module._tessaryBegin();
   status.state = 'starting';
-  module.ccall('tessaryPlay', 'number', ['string', 'string', 'number', 'number'],
-               [production.folder, shown, fps, frames]);
+  module.ccall('tessaryPlay', 'number', ['string', 'string', 'number', 'number', 'number'],
+               [production.folder, shown, fps, frames, hold]);
 }
 
 main();

@@ -69,3 +69,20 @@ export async function openPage(browser, url, { timeout = 60_000 } = {}) {
   await page.goto(url, { waitUntil: 'load', timeout });
   return page;
 }
+
+// Evaluates `expression` in the page of `session` (a CDP session) as the page's own script would, without the
+// user gesture that puppeteer's evaluate lends (a gesture would let audio start by itself, and a page remembers
+// having had one).
+export async function evaluateAsPage(session, expression) {
+  const { result, exceptionDetails } = await session.send('Runtime.evaluate',
+    { expression, returnByValue: true, awaitPromise: true, userGesture: false });
+  if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
+  return result.value;
+}
+
+// Resolves once `condition()` (async) is true, polling every 50 ms; throws after `timeout` ms naming `what`.
+export async function until(condition, what, timeout = 30_000) {
+  for (const end = Date.now() + timeout; Date.now() < end; await new Promise((r) => setTimeout(r, 50)))
+    if (await condition()) return;
+  throw new Error(`timed out waiting for ${what}`);
+}

@@ -29,9 +29,9 @@ constexpr const char* kWindowTitle = "Zalte";
 // The test mode draws frames back to back for about this long per animation frame, then lets the page breathe.
 constexpr double kTestModeSliceMs = 25.0;
 
-// Tells the page where the run stands: Module.onTessary(state, value) with "ready" (the first frame is on
-// screen, waiting for the start click), "playing", or "ended" (value: the exit code; stopped is 1 when the run
-// stopped after its `frames`).
+// Tells the page where the run stands: Module.onTessary(state, value, stopped) with "ready" (the first frame is
+// on screen, waiting for the start click), "playing", "held" (the test mode's hold; value: the frames of the
+// demo drawn), or "ended" (value: the exit code; stopped is true when the run stopped after its `frames`).
 EM_JS(void, tellPage, (const char* state, int value, int stopped), {
     if (typeof Module.onTessary === 'function') Module.onTessary(UTF8ToString(state), value, !!stopped);
 });
@@ -67,7 +67,8 @@ bool testMode() { return shell.options.fps > 0; }
 bool drawFrame() {
     if (shell.session->ended()) return false;
     shell.session->frame();
-    return !(shell.options.frames > 0 && ++shell.framesDrawn >= shell.options.frames);
+    ++shell.framesDrawn;
+    return !(shell.options.frames > 0 && shell.framesDrawn >= shell.options.frames);
 }
 
 void publishRecording() {
@@ -130,6 +131,11 @@ bool step(double, void*) {
             if (!drawFrame()) {
                 endRun(0, shell.options.frames > 0 && !session.ended());
                 return false;
+            }
+            if (shell.framesDrawn == shell.options.holdAfter) {
+                shell.phase = Phase::Waiting;
+                tellPage("held", static_cast<int>(shell.framesDrawn), 0);
+                return true;
             }
         } while (emscripten_get_now() < until);
         return true;

@@ -15,7 +15,9 @@
 // The test mode (`fps` > 0, the page's ?fps=N) is the native --fps: the session's virtual clock, the sound
 // offline, no pause and no click, as many frames per animation frame as fit in a few milliseconds, and at the
 // end the scene summary on stdout (the page's console). It also keeps a demo::RunRecording and hands it to the
-// page (Module.tessaryRecording: the mix and the last frame of every scene) for the browser tests.
+// page (Module.tessaryRecording: the mix and the last frame of every scene) for the browser tests, and it can
+// hold after a given frame, that frame on screen, until begin is called (for a screenshot; the virtual clock
+// does not move meanwhile).
 //
 // What it does not do: fetch the production (web/tessary-production.js) or draw the page's own controls.
 //
@@ -32,11 +34,13 @@ struct WebRunOptions {
     std::string shownFolder;  // the production's address as the person gave it, for messages ("" : the page's)
     int fps = 0;              // > 0: the test mode on the virtual clock at this rate
     long long frames = 0;     // > 0: stop after this many frames of the demo
+    long long holdAfter = 0;  // test mode, > 0: hold after this many frames of the demo until begin
 };
 
 // Starts a run (one per page). 0 when it is under way; otherwise the exit code of a run that cannot start.
 int playInPage(const WebRunOptions& options);
-// The start click: sound and demo go from here (nothing before the first frame is on screen).
+// The start click: sound and demo go from here (nothing before the first frame is on screen). In the test
+// mode, the end of a hold.
 void beginInPage();
 
 }  // namespace app
