@@ -75,7 +75,18 @@ function onPlayer(state, value, stopped) {
   }
 }
 
+// The fullscreen and close buttons show while the mouse moves over the picture, and fade two seconds after.
+function showControlsOnMove() {
+  let timer = 0;
+  $('stage').addEventListener('mousemove', () => {
+    $('stage').classList.add('moved');
+    clearTimeout(timer);
+    timer = setTimeout(() => $('stage').classList.remove('moved'), 2000);
+  });
+}
+
 async function main() {
+  showControlsOnMove();
   const query = new URLSearchParams(location.search);
   let fps, frames, hold;
   try {
