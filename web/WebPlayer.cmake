@@ -75,3 +75,18 @@ add_custom_target(web-checks-page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${checks_dir}/checks.html
           ${CMAKE_SOURCE_DIR}/web/tessary-production.js ${CMAKE_SOURCE_DIR}/web/tessary-audio-worklet.js
           ${CMAKE_BINARY_DIR}/checks/)
+
+# The web player's benchmark page: bench/web (the same measure as the native bench_web_player).
+set(bench_page_dir ${CMAKE_SOURCE_DIR}/bench/web)
+add_executable(web-bench ${bench_page_dir}/BenchPage.cpp ${bench_page_dir}/RunMeasure.cpp)
+target_compile_options(web-bench PRIVATE ${TESSARY_WARNINGS} ${web_compile_options})
+target_include_directories(web-bench PRIVATE ${bench_page_dir})
+target_link_libraries(web-bench PRIVATE tessary_core)
+target_link_options(web-bench PRIVATE ${web_link_options} -sEXPORT_NAME=createBench
+                                      "-sEXPORTED_FUNCTIONS=['_main','_benchRun']"
+                                      "--embed-file=${system_font}@${system_font}")
+set_target_properties(web-bench PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_custom_target(web-bench-page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bench
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${bench_page_dir}/bench.html
+          ${CMAKE_SOURCE_DIR}/web/tessary-production.js ${CMAKE_BINARY_DIR}/bench/)

@@ -30,8 +30,9 @@ export const chromiumFlags = [
   '--mute-audio',
 ];
 
-// A launched browser; close() ends it and removes its profile.
-export async function launchBrowser({ width = 1024, height = 768 } = {}) {
+// A launched browser; close() ends it and removes its profile. `protocolTimeout` bounds each call into a page
+// (a benchmark's long synchronous run needs more than the tests).
+export async function launchBrowser({ width = 1024, height = 768, protocolTimeout = 300_000 } = {}) {
   const profile = mkdtempSync(path.join(os.tmpdir(), 'tessary-chromium-'));
   let browser;
   try {
@@ -41,7 +42,7 @@ export async function launchBrowser({ width = 1024, height = 768 } = {}) {
       args: [...chromiumFlags, `--user-data-dir=${profile}`, `--window-size=${width},${height}`],
       defaultViewport: { width, height },
       timeout: 60_000,
-      protocolTimeout: 300_000,
+      protocolTimeout,
     });
   } catch (error) {
     rmSync(profile, { recursive: true, force: true });
