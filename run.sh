@@ -25,29 +25,47 @@ failed() {
   tail -n 30 "$log" >&2
   exit 1
 }
-# Shows the percentage of make's "[ 42%]" lines: in place on a terminal, else a line per tenth. $1 names what
-# is being built.
+# Shows the percentage of make's "[ 42%]" lines for the target being built: in place on a terminal, else a line
+# per tenth. When the build says nothing for a while (a long compile), it names what is being compiled.
 progress() {
-  local line percent shown=-1
-  while IFS= read -r line; do
-    [[ $line =~ ^\[\ *([0-9]+)%\] ]] || continue
-    percent=${BASH_REMATCH[1]}
-    # Each target counts its own percentage: never show the count going back.
-    [ "$percent" -gt "$shown" ] || continue
-    if [ -t 2 ]; then
-      printf '\rrun.sh: building %s: %3d%%' "$1" "$percent" >&2
-    elif [ $((percent / 10)) -gt $((shown / 10)) ] || [ "$shown" -lt 0 ]; then
-      echo "run.sh: building $1: $percent%" >&2
+  local label=$1 line percent shown=-1 status quiet=0 busy
+  while :; do
+    if IFS= read -r -t 5 line; then
+      quiet=0
+      [[ $line =~ ^\[\ *([0-9]+)%\] ]] || continue
+      percent=${BASH_REMATCH[1]}
+      # Make's count restarts for the dependencies it visits: never show it going back.
+      [ "$percent" -gt "$shown" ] || continue
+      if [ -t 2 ]; then
+        printf '\rrun.sh: building %s: %3d%%\033[K' "$label" "$percent" >&2
+      elif [ $((percent / 10)) -gt $((shown / 10)) ] || [ "$shown" -lt 0 ]; then
+        echo "run.sh: building $label: $percent%" >&2
+      fi
+      shown=$percent
+    else
+      status=$?
+      [ "$status" -gt 128 ] || break  # the end of the build's output
+      quiet=$((quiet + 5))
+      busy=$(scripts/compiling.sh | tr '\n' ' ')
+      [ -n "$busy" ] || continue
+      if [ -t 2 ]; then
+        printf '\rrun.sh: building %s: %3d%%, compiling %s\033[K' "$label" "$((shown < 0 ? 0 : shown))" "${busy:0:90}" >&2
+      elif [ $((quiet % 30)) -eq 0 ]; then
+        echo "run.sh: building $label: still compiling $busy" >&2
+      fi
     fi
-    shown=$percent
   done
   if [ -t 2 ] && [ "$shown" -ge 0 ]; then printf '\n' >&2; fi
   return 0
 }
+# build WHAT TARGET [DIR]: builds TARGET in DIR (default build/), showing its progress as WHAT.
+build() {
+  cmake --build "${3:-build}" -j"$(nproc)" --target "$2" 2>&1 | tee -a "$log" | progress "$1" || failed "building $1"
+}
 echo "run.sh: configuring the build (full log: $log)" >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1 || failed "configuring the build"
-cmake --build build -j"$(nproc)" --target tessary tessary-assets 2>&1 | tee -a "$log" | progress "the player" ||
-  failed "building the player"
+build "the player" tessary
+build "the asset builder (tessary-assets)" tessary-assets
 
 # The production's Data folder, built from the sources in assets/ into build/Data (a few minutes the first time;
 # afterwards only what changed is rebuilt).
@@ -59,8 +77,8 @@ if [ -n "$web" ]; then
   echo "run.sh: configuring the web build (full log: $log)" >&2
   [ -f build-web/CMakeCache.txt ] ||
     emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >>"$log" 2>&1 || failed "configuring the web build"
-  cmake --build build-web -j"$(nproc)" --target tessary tessary-page 2>&1 | tee -a "$log" |
-    progress "the web player" || failed "building the web player"
+  build "the web player" tessary build-web
+  build "the web player's page" tessary-page build-web
   node web/stage-production.mjs build/Data build-web/player >&2 ||
     { echo "run.sh: putting the production beside the web player failed" >&2; exit 1; }
   echo "run.sh: the web player is in build-web/player (any static host will do: see README.md)" >&2

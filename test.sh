@@ -16,11 +16,26 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 stage() { echo "== $1 (at ${SECONDS} s)"; }
+# Runs a build and, while it runs, names every 30 s the files still being compiled: under the sanitizers or for
+# the fuzzer a single compile can take minutes, and make prints nothing until it is done.
+watched() {
+  "$@" &
+  local build=$! waited=0 busy
+  while kill -0 "$build" 2>/dev/null; do
+    sleep 1
+    waited=$((waited + 1))
+    if [ $((waited % 30)) -eq 0 ]; then
+      busy=$(scripts/compiling.sh | tr '\n' ' ')
+      [ -z "$busy" ] || echo "-- still compiling after ${waited} s: $busy"
+    fi
+  done
+  wait "$build"
+}
 
 stage "sanitizer build (build-asan)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DTESSARY_SANITIZE=ON \
       -DTESSARY_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$jobs"
+watched cmake --build build-asan -j"$jobs"
 stage "sanitizer tests"
 # Whole runs through the real GL device (suites named WholeRun*) spend their time in Mesa, which the
 # sanitizers do not see; they run in the Release pass below. The director's whole run on the recording device
@@ -35,7 +50,7 @@ if command -v clang++ >/dev/null; then
   targets=()
   for f in fuzz/*.cpp; do targets+=("fuzz_$(basename "${f%.cpp}")"); done
   if [ ${#targets[@]} -gt 0 ]; then
-    cmake --build build-fuzz -j"$jobs" --target "${targets[@]}"
+    watched cmake --build build-fuzz -j"$jobs" --target "${targets[@]}"
     for t in "${targets[@]}"; do
       corpus="fuzz/corpus/${t#fuzz_}"
       mkdir -p "build-fuzz/corpus-${t#fuzz_}"

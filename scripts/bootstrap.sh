@@ -10,6 +10,8 @@ packages=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libgbm1
   # sound: MP3 decoding, and MP3 encoding for tests and asset building
   libmpg123-dev libmp3lame-dev
+  # loudness (EBU R128) of the mastered sounds and of the demo's mix, at asset-build time
+  libebur128-dev
   # image loading, the system font
   libstb-dev libturbojpeg0-dev fonts-liberation
   # capture and asset building: voices, music from a score (synthesiser and General MIDI soundfont)

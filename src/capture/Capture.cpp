@@ -1,7 +1,5 @@
 #include "capture/Capture.h"
 
-#include <time.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,12 +7,13 @@
 
 #include "capture/Encoder.h"
 #include "capture/Interruption.h"
-#include "capture/OutputFile.h"
-#include "capture/Progress.h"
 #include "demo/PlayerSession.h"
 #include "display/Display.h"
 #include "platform/QuitRequest.h"
 #include "platform/Window.h"
+#include "toolkit/AtomicFile.h"
+#include "toolkit/Progress.h"
+#include "toolkit/Stopwatch.h"
 
 namespace capture {
 
@@ -23,12 +22,6 @@ namespace {
 constexpr int kWidth = static_cast<int>(gfx::kScreenMode.width);
 constexpr int kHeight = static_cast<int>(gfx::kScreenMode.height);
 constexpr std::uint64_t kSampleRate = 44100;
-
-double seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 void say(const std::string& text) { std::fprintf(stderr, "tessary: %s\n", text.c_str()); }
 
@@ -43,13 +36,13 @@ public:
           sound_(2 * (kSampleRate / static_cast<std::uint64_t>(fps) + 1)) {}
 
     void framePresented(std::uint64_t index) override {
-        const double start = seconds();
+        const double start = clock_.seconds();
         std::uint8_t* pixels = encoder_.nextFrameBuffer(&Interruption::flag());
-        const double got = seconds();
+        const double got = clock_.seconds();
         times_.waitingForEncoder += got - start;
         if (!pixels) return;
         readBack(pixels);
-        const double read = seconds();
+        const double read = clock_.seconds();
         times_.readBack += read - got;
 
         const std::uint64_t count = firstSoundFrame(index + 1, fps_) - firstSoundFrame(index, fps_);
@@ -58,7 +51,7 @@ public:
         if (!sounds || sounds->renderFrames(count, sound_.data()) != sound::Ok)
             std::fill(sound_.begin(), sound_.end(), 0.0f);
         encoder_.submit(sound_.data(), count);
-        const double sent = seconds();
+        const double sent = clock_.seconds();
         times_.sound += sent - read;
         ownTime_ += sent - start;
     }
@@ -85,6 +78,7 @@ private:
     int fps_;
     CaptureTimes& times_;
     std::vector<float> sound_;
+    toolkit::Stopwatch clock_;
     double ownTime_ = 0.0;
 };
 
@@ -98,41 +92,101 @@ void printTimes(const CaptureTimes& t) {
                  100.0 * t.waitingForEncoder / total);
 }
 
-}  // namespace
-
-int runCapture(const CaptureSettings& settings, CaptureTimes* timesOut) {
-    CaptureTimes times;
-    const double started = seconds();
-    Interruption interruption;
-
-    OutputFile output;
-    std::string error;
-    if (!output.create(settings.file, &error)) {
-        say("cannot capture to '" + settings.file + "': " + error);
-        return platform::ExitError;
-    }
-
-    // Offscreen whatever the environment offers: capture needs no display server.
+// The hidden window on SDL's offscreen driver, whatever the environment offers: capture needs no display
+// server.
+bool openOffscreenRenderer(display::RendererKind kind, display::RendererSetup* renderer, std::string* error) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     platform::WindowOptions windowOptions;
     windowOptions.title = "Zalte";
     windowOptions.hidden = true;
     windowOptions.width = kWidth;
     windowOptions.height = kHeight;
-    display::RendererSetup renderer;  // the hidden window with its device's driver
-    if (!display::makeRenderer(settings.renderer, windowOptions, &renderer, &error)) {
-        say("cannot capture: could not open the offscreen window: " + error);
-        return platform::ExitError;
-    }
+    return display::makeRenderer(kind, windowOptions, renderer, error);
+}
 
-    Encoder encoder;
+bool startEncoder(Encoder& encoder, const CaptureSettings& settings, const std::string& path, std::string* error) {
     EncoderSettings encoderSettings;
     encoderSettings.program = settings.ffmpeg;
-    encoderSettings.outputPath = output.temporaryPath();
+    encoderSettings.outputPath = path;
     encoderSettings.width = kWidth;
     encoderSettings.height = kHeight;
     encoderSettings.fps = settings.fps;
-    if (!encoder.start(encoderSettings, &error)) {
+    return encoder.start(encoderSettings, error);
+}
+
+// Frames until the demo ends, Ctrl-C, the encoder failing or the frame limit; rendering time into `times`.
+void playFrames(demo::PlayerSession& session, FrameFeed& feed, const Encoder& encoder,
+                const Interruption& interruption, const CaptureSettings& settings, CaptureTimes& times) {
+    // A terminal gets the line a few times a second; a log a line every few seconds.
+    constexpr double kTerminalInterval = 0.25, kLogInterval = 5.0;
+    toolkit::Progress progress(!settings.quiet);
+    const toolkit::Stopwatch clock;
+    long long frames = 0;
+    while (!session.ended() && !interruption.requested() && !encoder.failed()) {
+        const double before = clock.seconds();
+        session.frame();
+        times.rendering += clock.seconds() - before - feed.takeOwnTime();
+        const std::uint64_t presented = session.presentedFrames();
+        if (progress.due(kTerminalInterval, kLogInterval)) {
+            const double demoSeconds = static_cast<double>(presented) / settings.fps;
+            const double elapsed = clock.seconds();
+            char line[160];
+            std::snprintf(line, sizeof line, "capture: frame %llu  %-16s %6.1f s of demo  %.2fx real time",
+                          static_cast<unsigned long long>(presented), demo::sceneName(session.currentScene()),
+                          demoSeconds, elapsed > 0.0 ? demoSeconds / elapsed : 0.0);
+            progress.show(line);
+        }
+        if (settings.frames > 0 && ++frames >= settings.frames) break;
+    }
+    progress.finish();
+}
+
+// After the last frame: the film kept under its name, or the reason it is not. The exit code.
+int keepFilm(toolkit::AtomicFile& output, Encoder& encoder, const Interruption& interruption, int runCode,
+             const std::string& file) {
+    std::string error;
+    if (interruption.requested()) {
+        encoder.abort();
+        say("capture interrupted; '" + file + "' was not written");
+        return interruption.exitCode();
+    }
+    if (!encoder.finish(&error)) {
+        say("capture failed, '" + file + "' was not written: " + error);
+        return platform::ExitError;
+    }
+    if (runCode != platform::ExitNormal) {
+        say("the run ended with an error (see above); '" + file + "' was not written");
+        return runCode;
+    }
+    toolkit::FileError failure;
+    if (!output.commit(&failure)) {
+        say("capture failed: " + failure.message());
+        return platform::ExitError;
+    }
+    return platform::ExitNormal;
+}
+
+}  // namespace
+
+int runCapture(const CaptureSettings& settings, CaptureTimes* timesOut) {
+    CaptureTimes times;
+    const toolkit::Stopwatch clock;
+    Interruption interruption;
+
+    toolkit::AtomicFile output;
+    toolkit::FileError failure;
+    if (!output.create(settings.file, &failure)) {
+        say("cannot capture to '" + settings.file + "': " + failure.why);
+        return platform::ExitError;
+    }
+    std::string error;
+    display::RendererSetup renderer;  // the hidden window with its device's driver
+    if (!openOffscreenRenderer(settings.renderer, &renderer, &error)) {
+        say("cannot capture: could not open the offscreen window: " + error);
+        return platform::ExitError;
+    }
+    Encoder encoder;
+    if (!startEncoder(encoder, settings, output.temporaryPath(), &error)) {
         say("cannot capture: " + error);
         return platform::ExitError;
     }
@@ -148,40 +202,12 @@ int runCapture(const CaptureSettings& settings, CaptureTimes* timesOut) {
     demo::PlayerSession session(options);
     sessionRef = &session;
     if (const int code = session.start(std::move(renderer.driver)); code != 0) return code;
-
-    Progress progress(stderr, !settings.quiet);
-    long long frames = 0;
-    while (!session.ended() && !interruption.requested() && !encoder.failed()) {
-        const double before = seconds();
-        session.frame();
-        times.rendering += seconds() - before - feed.takeOwnTime();
-        const std::uint64_t presented = session.presentedFrames();
-        progress.update(presented, demo::sceneName(session.currentScene()),
-                        static_cast<double>(presented) / settings.fps);
-        if (settings.frames > 0 && ++frames >= settings.frames) break;
-    }
-    progress.finish();
+    playFrames(session, feed, encoder, interruption, settings, times);
     const int runCode = session.stop();
+    if (const int code = keepFilm(output, encoder, interruption, runCode, settings.file); code != platform::ExitNormal)
+        return code;
 
-    if (interruption.requested()) {
-        encoder.abort();
-        say("capture interrupted; '" + settings.file + "' was not written");
-        return interruption.exitCode();
-    }
-    if (!encoder.finish(&error)) {
-        say("capture failed, '" + settings.file + "' was not written: " + error);
-        return platform::ExitError;
-    }
-    if (runCode != platform::ExitNormal) {
-        say("the run ended with an error (see above); '" + settings.file + "' was not written");
-        return runCode;
-    }
-    if (!output.commit(&error)) {
-        say("capture failed: " + error);
-        return platform::ExitError;
-    }
-
-    times.total = seconds() - started;
+    times.total = clock.seconds();
     times.frames = session.presentedFrames();
     times.demoSeconds = static_cast<double>(times.frames) / settings.fps;
     demo::printSceneSummary(stdout, session.scenes(), session.presentedFrames());

@@ -6,13 +6,14 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "toolkit/WriteAll.h"
 
 extern char** environ;
 
@@ -24,26 +25,6 @@ constexpr int kSoundFd = 3;                      // ffmpeg reads the sound from 
 constexpr int kSoundPipeBytes = 1 << 20;         // seconds of sound: ffmpeg never starves for it
 constexpr std::size_t kMessageTailBytes = 4096;  // what we keep of ffmpeg's messages
 
-double seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Writes all of `bytes`; false when the reader has gone.
-bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void closeFd(int& fd) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -52,6 +33,84 @@ void closeFd(int& fd) {
 bool executable(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The three pipes to ffmpeg: pixels to its standard input, sound to descriptor 3, its messages back to us.
+// Index 0 of each is the end that reads.
+struct Pipes {
+    int video[2] = {-1, -1};
+    int sound[2] = {-1, -1};
+    int messages[2] = {-1, -1};
+
+    bool open(std::string* error) {
+        for (int* ends : {video, sound, messages})
+            if (pipe2(ends, O_CLOEXEC) != 0) {
+                *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+                closeChildEnds();
+                closeOurEnds();
+                return false;
+            }
+        return true;
+    }
+    void closeChildEnds() {
+        closeFd(video[0]);
+        closeFd(sound[0]);
+        closeFd(messages[1]);
+    }
+    void closeOurEnds() {
+        closeFd(video[1]);
+        closeFd(sound[1]);
+        closeFd(messages[0]);
+    }
+};
+
+std::vector<std::string> ffmpegArguments(const std::string& program, const EncoderSettings& s) {
+    const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+    return {
+        program, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
+        // Pixels on standard input, sound on descriptor 3. Both formats say everything about their streams, so
+        // nothing is probed: ffmpeg must not read ahead on one input while we wait on the other.
+        "-probesize", "32", "-analyzeduration", "0",
+        "-f", "rawvideo", "-pixel_format", "bgra", "-video_size", size, "-framerate", std::to_string(s.fps),
+        "-i", "pipe:0",
+        "-probesize", "32", "-analyzeduration", "0",
+        "-f", "f32le", "-sample_rate", std::to_string(s.sampleRate), "-ch_layout", "stereo",
+        "-i", "pipe:" + std::to_string(kSoundFd),
+        "-map", "0:v", "-map", "1:a",
+        "-c:v", "libx264", "-preset", s.preset, "-crf", std::to_string(s.quality), "-pix_fmt", "yuv420p",
+        "-c:a", "aac", "-b:a", "192k",
+        "-map_metadata", "-1", "-fflags", "+bitexact", "-movflags", "+faststart",
+        "-f", "mp4", s.outputPath};
+}
+
+// Starts `program` with the child's ends of `pipes` as its descriptors 0, 3, 1 and 2. posix_spawn's result:
+// 0 when it started.
+int spawnChild(const std::string& program, const std::vector<std::string>& args, const Pipes& pipes, pid_t* pid) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipes.video[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, pipes.sound[0], kSoundFd);
+    posix_spawn_file_actions_adddup2(&actions, pipes.messages[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipes.messages[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own process group: a Ctrl-C on the terminal is ours to handle. SIGPIPE back to its default, in case
+    // our caller ignores it.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    const int spawned = posix_spawn(pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return spawned;
 }
 
 }  // namespace
@@ -81,81 +140,26 @@ bool Encoder::start(const EncoderSettings& s, std::string* error) {
         *error = s.program + " is not on PATH (it is in Debian's ffmpeg package)";
         return false;
     }
-    int video[2], sound[2], messages[2];
-    if (pipe2(video, O_CLOEXEC) != 0) {
-        *error = std::string("cannot make a pipe: ") + std::strerror(errno);
-        return false;
-    }
-    if (pipe2(sound, O_CLOEXEC) != 0) {
-        *error = std::string("cannot make a pipe: ") + std::strerror(errno);
-        close(video[0]);
-        close(video[1]);
-        return false;
-    }
-    if (pipe2(messages, O_CLOEXEC) != 0) {
-        *error = std::string("cannot make a pipe: ") + std::strerror(errno);
-        for (int fd : {video[0], video[1], sound[0], sound[1]}) close(fd);
-        return false;
-    }
-    fcntl(sound[1], F_SETPIPE_SZ, kSoundPipeBytes);  // a smaller pipe only means more, shorter waits
-
-    const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
-    const std::vector<std::string> args = {
-        program, "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-        // Pixels on standard input, sound on descriptor 3. Both formats say everything about their streams, so
-        // nothing is probed: ffmpeg must not read ahead on one input while we wait on the other.
-        "-probesize", "32", "-analyzeduration", "0",
-        "-f", "rawvideo", "-pixel_format", "bgra", "-video_size", size, "-framerate", std::to_string(s.fps),
-        "-i", "pipe:0",
-        "-probesize", "32", "-analyzeduration", "0",
-        "-f", "f32le", "-sample_rate", std::to_string(s.sampleRate), "-ch_layout", "stereo",
-        "-i", "pipe:" + std::to_string(kSoundFd),
-        "-map", "0:v", "-map", "1:a",
-        "-c:v", "libx264", "-preset", s.preset, "-crf", std::to_string(s.quality), "-pix_fmt", "yuv420p",
-        "-c:a", "aac", "-b:a", "192k",
-        "-map_metadata", "-1", "-fflags", "+bitexact", "-movflags", "+faststart",
-        "-f", "mp4", s.outputPath};
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, video[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, sound[0], kSoundFd);
-    posix_spawn_file_actions_adddup2(&actions, messages[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, messages[1], 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Its own process group: a Ctrl-C on the terminal is ours to handle. SIGPIPE back to its default, in case
-    // our caller ignores it.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    Pipes pipes;
+    if (!pipes.open(error)) return false;
+    fcntl(pipes.sound[1], F_SETPIPE_SZ, kSoundPipeBytes);  // a smaller pipe only means more, shorter waits
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(video[0]);
-    close(sound[0]);
-    close(messages[1]);
+    const int spawned = spawnChild(program, ffmpegArguments(program, s), pipes, &pid);
+    pipes.closeChildEnds();
     if (spawned != 0) {
         *error = "cannot start " + program + ": " + std::strerror(spawned);
-        close(video[1]);
-        close(sound[1]);
-        close(messages[0]);
+        pipes.closeOurEnds();
         return false;
     }
-
     child_ = pid;
-    videoFd_ = video[1];
-    soundFd_ = sound[1];
-    messagesFd_ = messages[0];
+    videoFd_ = pipes.video[1];
+    soundFd_ = pipes.sound[1];
+    messagesFd_ = pipes.messages[0];
+    beginRun(s);
+    return true;
+}
+
+void Encoder::beginRun(const EncoderSettings& s) {
     frameBytes_ = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 4;
     buffers_.assign(kFrameBuffers, std::vector<std::uint8_t>(frameBytes_));
     freeBuffers_.clear();
@@ -166,19 +170,17 @@ bool Encoder::start(const EncoderSettings& s, std::string* error) {
     failed_ = false;
     messageTail_.clear();
     times_ = EncoderTimes{};
-    submitted_ = 0;
     writer_ = std::thread(&Encoder::writeFrames, this);
     reader_ = std::thread(&Encoder::readMessages, this);
-    return true;
 }
 
 std::uint8_t* Encoder::nextFrameBuffer(const std::atomic<bool>* cancelled) {
     if (child_ < 0) return nullptr;
-    const double start = seconds();
+    const double start = clock_.seconds();
     std::unique_lock<std::mutex> lock(mutex_);
     while (freeBuffers_.empty() && !failed_ && !(cancelled && cancelled->load()))
         changed_.wait_for(lock, std::chrono::milliseconds(100));
-    times_.waitingForBuffers += seconds() - start;
+    times_.waitingForBuffers += clock_.seconds() - start;
     if (failed_ || freeBuffers_.empty()) return nullptr;
     current_ = freeBuffers_.front();
     freeBuffers_.pop_front();
@@ -187,9 +189,10 @@ std::uint8_t* Encoder::nextFrameBuffer(const std::atomic<bool>* cancelled) {
 
 bool Encoder::submit(const float* stereo, std::size_t frames) {
     if (child_ < 0 || current_ < 0 || failed_) return false;
-    const double start = seconds();
-    const bool wrote = writeAll(soundFd_, reinterpret_cast<const std::uint8_t*>(stereo), frames * 2 * sizeof(float));
-    times_.writingSound += seconds() - start;
+    const double start = clock_.seconds();
+    const bool wrote =
+        toolkit::writeAll(soundFd_, reinterpret_cast<const std::uint8_t*>(stereo), frames * 2 * sizeof(float));
+    times_.writingSound += clock_.seconds() - start;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!wrote) {
         failed_ = true;
@@ -200,7 +203,6 @@ bool Encoder::submit(const float* stereo, std::size_t frames) {
     }
     queued_.push_back(current_);
     current_ = -1;
-    ++submitted_;
     changed_.notify_all();
     return true;
 }
@@ -215,7 +217,8 @@ void Encoder::writeFrames() {
             buffer = queued_.front();
             queued_.pop_front();
         }
-        const bool wrote = !failed_ && writeAll(videoFd_, buffers_[static_cast<std::size_t>(buffer)].data(), frameBytes_);
+        const bool wrote =
+            !failed_ && toolkit::writeAll(videoFd_, buffers_[static_cast<std::size_t>(buffer)].data(), frameBytes_);
         std::lock_guard<std::mutex> lock(mutex_);
         if (!wrote) failed_ = true;
         freeBuffers_.push_back(buffer);

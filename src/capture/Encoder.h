@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "toolkit/Stopwatch.h"
+
 namespace capture {
 
 struct EncoderSettings {
@@ -81,9 +83,10 @@ public:
 
     bool failed() const { return failed_.load(); }
     const EncoderTimes& times() const { return times_; }
-    std::uint64_t framesSubmitted() const { return submitted_; }
 
 private:
+    // The state of a fresh run, and its threads started.
+    void beginRun(const EncoderSettings& settings);
     void writeFrames();
     void readMessages();
     // ffmpeg's last lines, for error messages.
@@ -111,7 +114,7 @@ private:
     std::thread writer_;
     std::thread reader_;
     EncoderTimes times_;
-    std::uint64_t submitted_ = 0;
+    toolkit::Stopwatch clock_;
 };
 
 }  // namespace capture

@@ -9,6 +9,7 @@
 #include "display/Assertion.h"
 #include "display/BlendState.h"
 #include "surfaces/Brush.h"
+#include "toolkit/WholeFile.h"
 
 namespace demo {
 
@@ -19,25 +20,11 @@ struct FontWriter::FontData {
     int ascent = 0;
 };
 
-namespace {
-
-std::vector<unsigned char> readFile(const char* path) {
-    std::vector<unsigned char> bytes;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return bytes;
-    unsigned char chunk[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-    return bytes;
-}
-
-}  // namespace
-
 FontWriter::FontWriter(gfx::Device& device, std::uint32_t width, std::uint32_t height)
     : device_(device), line_(std::size_t{kLineWidth} * kLineHeight * 4, 0) {
     auto font = std::make_unique<FontData>();
-    font->file = readFile(kFontPath);
+    toolkit::FileError unread;  // the report of a font that cannot be read says no more than of one that is bad
+    toolkit::readWholeFile(kFontPath, &font->file, &unread);
     if (font->file.empty() || !stbtt_InitFont(&font->info, font->file.data(), 0)) {
         TESSARY_REPORT("");
     } else {

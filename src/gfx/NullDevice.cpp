@@ -1,19 +1,20 @@
 #include "gfx/NullDevice.h"
 
 #include <cstring>
-#include <string>
 
 namespace gfx {
 
-NullDevice::NullDevice(std::uint32_t backBufferWidth, std::uint32_t backBufferHeight) {
-    std::string error;
-    createBackBuffer(backBufferWidth, backBufferHeight, &error);  // storage that holds nothing: it cannot fail
+std::unique_ptr<NullDevice> NullDevice::create(std::uint32_t width, std::uint32_t height, std::string* error) {
+    std::unique_ptr<NullDevice> device(new NullDevice());
+    if (!device->createBackBuffer(width, height, error)) return nullptr;
+    return device;
 }
 
 NullDevice::~NullDevice() = default;
 
 std::unique_ptr<BatchingDevice::ImageStorage> NullDevice::newStorage(const Image& image, const std::uint8_t*) {
     counters_.bytesUploaded += std::uint64_t{image.width} * image.height * 4;
+    // A storage of its own is what tells the front end the image exists; it holds no pixels.
     return std::make_unique<ImageStorage>();
 }
 
@@ -33,13 +34,16 @@ void NullDevice::readStorage(Image& image, std::uint8_t* bgra) {
 
 Result NullDriver::getAdapterDisplayMode(DisplayMode* out) {
     if (!out) return InvalidCall;
-    *out = DisplayMode{kScreenMode.width, kScreenMode.height, 60, Format::A8R8G8B8};
+    *out = kScreenMode;
+    out->refreshRate = 60;
     return Ok;
 }
 
 Result NullDriver::createDevice(VertexProcessing, const PresentParameters& parameters, std::unique_ptr<Device>* out) {
     if (!out) return InvalidCall;
-    auto device = std::make_unique<NullDevice>(parameters.backBufferWidth, parameters.backBufferHeight);
+    std::unique_ptr<NullDevice> device =
+        NullDevice::create(parameters.backBufferWidth, parameters.backBufferHeight, &lastError_);
+    if (!device) return Fail;
     lastDevice_ = device.get();
     *out = std::move(device);
     return Ok;

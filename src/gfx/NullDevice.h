@@ -1,15 +1,18 @@
 #pragma once
-// A device that draws nothing: the batching device's front end (handles, checks, passes, the quad transform,
-// the batch) over a backend that stores no pixels. What it costs to run the player on it is the player's own
-// work per frame (the director, strokes, batching and every device call) without any renderer's drawing, on
-// any platform; its counters say what a GL device would have been handed (one draw call per batch, the same
-// vertex and texel bytes). For benchmarks (the web player's page beside the native one); every image reads back
-// as transparent black.
+// A device that keeps every piece of the drawing devices' bookkeeping (handles, argument checks, render-to-
+// surface passes, the batch: gfx/BatchingDevice.h) and stores and draws nothing. Runs of the player on it take
+// a fraction of the time with exactly the same frames, scenes and sound cues, since nothing the player decides
+// reads a pixel back: the asset builder's mix and tessary-measure's timeline use it, and the recording device
+// of the tests is one with a record of every call on top. What a run costs on it is the player's own work per
+// frame (the director, strokes, batching and every device call) without any renderer's drawing; its counters
+// say what a GL device would have been handed (one draw call per batch, the same vertex and texel bytes), so
+// the web player's benchmark measures on it.
 //
-// How it fails: as the batching device does (InvalidCall for bad handles or states); never for lack of storage.
+// How it fails: as every device on the shared front end does; read-back gives transparent black.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "gfx/BatchingDevice.h"
 #include "gfx/Driver.h"
@@ -22,13 +25,17 @@ struct NullDeviceCounters {
     std::uint64_t bytesUploaded = 0;  // what a GL device would upload: batch vertices, texture fills and creations
 };
 
-class NullDevice final : public BatchingDevice {
+class NullDevice : public BatchingDevice {
 public:
-    explicit NullDevice(std::uint32_t backBufferWidth = kScreenMode.width,
-                        std::uint32_t backBufferHeight = kScreenMode.height);
+    // Null (with the reason) for a back buffer no device can have.
+    static std::unique_ptr<NullDevice> create(std::uint32_t width, std::uint32_t height, std::string* error);
     ~NullDevice() override;
 
+    // Since creation.
     const NullDeviceCounters& counters() const { return counters_; }
+
+protected:
+    NullDevice() = default;
 
 private:
     std::unique_ptr<ImageStorage> newStorage(const Image& image, const std::uint8_t* rgba) override;
@@ -43,15 +50,18 @@ private:
     NullDeviceCounters counters_;
 };
 
-// Makes NullDevices; never refuses.
+// Makes NullDevices; the display mode it reports is the player's screen at 60 Hz.
 class NullDriver final : public Driver {
 public:
     Result getAdapterDisplayMode(DisplayMode* out) override;
     Result createDevice(VertexProcessing processing, const PresentParameters& parameters,
                         std::unique_ptr<Device>* out) override;
-    NullDevice* lastDevice() const { return lastDevice_; }  // not owned (the display owns it)
+    std::string lastError() const override { return lastError_; }
+    // The device made last (not owned; the display owns it), or null.
+    NullDevice* lastDevice() const { return lastDevice_; }
 
 private:
+    std::string lastError_;
     NullDevice* lastDevice_ = nullptr;
 };
 

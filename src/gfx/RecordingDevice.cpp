@@ -79,14 +79,6 @@ std::vector<std::uint8_t> RecordingDevice::vertexBufferBytes(VertexBufferId buff
     return bytes ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>{};
 }
 
-std::unique_ptr<BatchingDevice::ImageStorage> RecordingDevice::newStorage(const Image&, const std::uint8_t*) {
-    return std::make_unique<ImageStorage>();
-}
-
-void RecordingDevice::readStorage(Image& image, std::uint8_t* bgra) {
-    std::memset(bgra, 0, std::size_t{image.width} * image.height * 4);
-}
-
 // --- Device ------------------------------------------------------------------------------------------------
 
 Result RecordingDevice::createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t usage,

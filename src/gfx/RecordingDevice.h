@@ -1,9 +1,10 @@
 #pragma once
-// A device for tests: it stores no pixels and records every call (its name, its arguments in order and, for
-// setTransform, the matrix), so tests check exact call sequences, and it can make a chosen call fail to drive
-// failure paths. It is a BatchingDevice backend like the two drawing devices, so every handle, argument check
-// and result is theirs: what the player's devices refuse, it refuses. Textures from files are decoded as the
-// real devices decode them (a missing or broken file is NotFound); every image reads back as transparent black.
+// A device for tests: the null device (NullDevice.h: the drawing devices' front end, storing and drawing
+// nothing) with a record of every call (its name, its arguments in order and, for setTransform, the matrix), so
+// tests check exact call sequences, and it can make a chosen call fail to drive failure paths. Every handle,
+// argument check and result is the drawing devices': what the player's devices refuse, it refuses. Textures from
+// files are decoded as the real devices decode them (a missing or broken file is NotFound); every image reads
+// back as transparent black.
 
 #include <cstdint>
 #include <map>
@@ -11,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "gfx/BatchingDevice.h"
 #include "gfx/Driver.h"
+#include "gfx/NullDevice.h"
 
 namespace gfx {
 
@@ -28,7 +29,7 @@ struct RecordedCall {
     std::string str() const;
 };
 
-class RecordingDevice final : public BatchingDevice {
+class RecordingDevice final : public NullDevice {
 public:
     explicit RecordingDevice(std::uint32_t backBufferWidth = kScreenMode.width,
                              std::uint32_t backBufferHeight = kScreenMode.height);
@@ -99,16 +100,6 @@ private:
     Result record(RecordedCall call, Perform perform);
     template <class Perform>
     void recordRelease(RecordedCall call, Perform perform);
-
-    // --- the backend: nothing is stored or drawn ----------------------------------------------------------
-    std::unique_ptr<ImageStorage> newStorage(const Image& image, const std::uint8_t* rgba) override;
-    void deleteStorage(Image&) override {}
-    void fillStorage(Image&, const std::uint8_t*) override {}
-    void drawQuads(const PixelState&, const ClipVertex*, std::uint32_t) override {}
-    void clearImage(Image&, ColorWord) override {}
-    void readStorage(Image& image, std::uint8_t* bgra) override;
-    void show(Image&) override {}
-    std::uint32_t maxTextureSize() const override { return kMaxTextureSize; }
 
     std::vector<RecordedCall> calls_;
     std::map<std::string, Failure> failures_;

@@ -12,6 +12,7 @@
 #include "paint/LevelGrid.h"
 #include "paint/PaintJob.h"
 #include "raster/Renderer.h"
+#include "toolkit/SplitMix.h"
 
 namespace paint {
 
@@ -110,7 +111,7 @@ PictureStrokes paintClassic(const PaintJob& job, const LevelParameterSet& levels
     const CanvasPixels start = canvas.pixels();
     PictureStrokes out;
     std::size_t bytes = 12;
-    SplitMix rng(job.seed * 0x9E3779B97F4A7C15ull + 17);
+    toolkit::SplitMix rng(job.seed * 0x9E3779B97F4A7C15ull + 17);
     raster::Renderer renderer(static_cast<unsigned>(std::max(0, job.threads)));
     std::vector<raster::Quad> quads;
     for (std::size_t i = 0; i < levels.size(); ++i) {

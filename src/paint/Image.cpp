@@ -17,16 +17,16 @@ Image canvasColors(const CanvasPixels& canvas) {
     return image;
 }
 
-std::vector<std::uint8_t> toBgra(const Image& image) {
-    const std::size_t pixels = std::size_t(image.width) * std::size_t(image.height);
-    std::vector<std::uint8_t> out(pixels * 4);
-    const auto level = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))); };
-    for (std::size_t i = 0; i < pixels; ++i) {
-        out[i * 4 + 0] = level(image.rgb[i * 3 + 2]);
-        out[i * 4 + 1] = level(image.rgb[i * 3 + 1]);
-        out[i * 4 + 2] = level(image.rgb[i * 3 + 0]);
-        out[i * 4 + 3] = 255;
-    }
+toolkit::Image toRgbBytes(const Image& image) {
+    toolkit::Image out(image.width, image.height, 3);
+    for (std::size_t i = 0; i < image.rgb.size(); ++i)
+        out.pixels[i] = static_cast<std::uint8_t>(std::lround(std::clamp(image.rgb[i], 0.0f, 255.0f)));
+    return out;
+}
+
+Image fromRgbBytes(const toolkit::Image& rgb) {
+    Image out(rgb.width, rgb.height);
+    for (std::size_t i = 0; i < rgb.pixels.size(); ++i) out.rgb[i] = rgb.pixels[i];
     return out;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "toolkit/Image.h"
+
 namespace paint {
 
 // The player's canvas, in pixels; a picture is painted at this size.
@@ -33,8 +35,9 @@ struct CanvasPixels {
 
 // The colour channels of a canvas as an image (alpha dropped: nothing the viewer sees depends on it).
 Image canvasColors(const CanvasPixels& canvas);
-// An image as opaque BGRA8, each level rounded and clamped to 0..255.
-std::vector<std::uint8_t> toBgra(const Image& image);
+// An image as 8-bit RGB (for files), each level rounded and clamped to 0..255, and back.
+toolkit::Image toRgbBytes(const Image& image);
+Image fromRgbBytes(const toolkit::Image& rgb);
 
 // Peak signal-to-noise ratio of `a` against `b` over the three colour channels, in dB (peak 255). Images of
 // different sizes give 0; identical images give +infinity.

@@ -9,8 +9,9 @@
 
 #include "paint/LevelGrid.h"
 #include "paint/PaintJob.h"
-#include "paint/Parallel.h"
 #include "paint/StrokeSearch.h"
+#include "toolkit/SplitMix.h"
+#include "toolkit/WorkerPool.h"
 
 namespace paint {
 
@@ -153,46 +154,74 @@ private:
         return out;
     }
 
-    // Calls visit(cell index) for every grid cell within the mask radius of a stamp of the stroke.
+    // Calls visit(cell index) for every grid cell within the mask radius of each stamp of the stroke, stamp
+    // after stamp (a cell under several stamps is visited again), until visit returns true; then returns true.
     template <class Visit>
-    bool anyStampCell(std::size_t level, const Candidate& c, Visit&& visit) const {
+    bool forEachStampCell(std::size_t level, const Candidate& c, Visit&& visit) const {
         const LevelGrid& grid = grids_[level];
         const LevelParameters& p = levels_[level];
         const int r = p.masks->radius();
-        bool hit = false;
+        bool stopped = false;
         strokes::forEachStamp(c.points.data(), static_cast<int>(c.points.size()), p.size,
                               [&](const strokes::Stamp& s) {
-                                  if (hit) return;
+                                  if (stopped) return;
                                   const int cx = grid.cellX(s.x), cy = grid.cellY(s.y);
-                                  for (int y = std::max(0, cy - r); y <= std::min(grid.height() - 1, cy + r) && !hit; ++y)
+                                  for (int y = std::max(0, cy - r); y <= std::min(grid.height() - 1, cy + r) && !stopped; ++y)
                                       for (int x = std::max(0, cx - r); x <= std::min(grid.width() - 1, cx + r); ++x)
                                           if (visit(std::size_t(y) * std::size_t(grid.width()) + std::size_t(x))) {
-                                              hit = true;
+                                              stopped = true;
                                               break;
                                           }
                               });
-        return hit;
+        return stopped;
     }
 
-    int paintBatch(std::size_t level, int quota, int frame) {
-        const LevelParameters& p = levels_[level];
-        LevelGrid& grid = grids_[level];
-        LevelSetup setup;
-        setup.level = p.level;
-        setup.size = p.size;
-        setup.segment = p.segment;
-        setup.maxPoints = p.maxPoints;
-        setup.masks = p.masks.get();
-        setup.grid = &grid;
-        setup.colors = &job_.colors;
-        const int radius = potentialRadius(p);
-        // Seeds closer than a typical stroke's reach would mostly grow strokes that overlap.
-        const int spacing = std::max(radius, static_cast<int>(std::lround(p.segment * 2.0f / float(p.scale)))) + radius;
-        // A region whose whole error is below the least gain cannot give a stroke worth having.
-        const float minPotential = p.minGain / float(p.scale * p.scale);
-        std::vector<std::uint8_t>& taken = taken_[level];
-        const int near = std::max(1, radius / 2);
+    // Whether any cell under the stroke's stamps is set in `mask`.
+    bool touchesMarked(std::size_t level, const Candidate& c, const std::vector<std::uint8_t>& mask) const {
+        return forEachStampCell(level, c, [&](std::size_t cell) { return mask[cell] != 0; });
+    }
 
+    // Sets every cell under the stroke's stamps in `mask` to `value`.
+    void markStampCells(std::size_t level, const Candidate& c, std::vector<std::uint8_t>& mask, std::uint8_t value) const {
+        forEachStampCell(level, c, [&](std::size_t cell) {
+            mask[cell] = value;
+            return false;
+        });
+    }
+
+    // What every round of a level's batches shares.
+    struct BatchSetup {
+        LevelSetup search;         // the stroke search's view of the level
+        int radius = 1;            // of a stroke's reach on the grid, in cells
+        int spacing = 1;           // between the seeds of one round, in cells
+        float minPotential = 0.0f; // below this a region cannot give a stroke worth having
+        int near = 1;              // cells around a worthless seed that are not tried again
+    };
+
+    BatchSetup batchSetup(std::size_t level) const {
+        const LevelParameters& p = levels_[level];
+        BatchSetup b;
+        b.search.level = p.level;
+        b.search.size = p.size;
+        b.search.segment = p.segment;
+        b.search.maxPoints = p.maxPoints;
+        b.search.masks = p.masks.get();
+        b.search.grid = &grids_[level];
+        b.search.colors = &job_.colors;
+        b.radius = potentialRadius(p);
+        // Seeds closer than a typical stroke's reach would mostly grow strokes that overlap.
+        b.spacing = std::max(b.radius, static_cast<int>(std::lround(p.segment * 2.0f / float(p.scale)))) + b.radius;
+        // A region whose whole error is below the least gain cannot give a stroke worth having.
+        b.minPotential = p.minGain / float(p.scale * p.scale);
+        b.near = std::max(1, b.radius / 2);
+        return b;
+    }
+
+    // Paints up to `quota` strokes of `level` in rounds: seeds, candidates grown from them side by side, the
+    // best that do not touch one another accepted and committed. Returns how many it painted (fewer when no
+    // seed is left worth trying).
+    int paintBatch(std::size_t level, int quota, int frame) {
+        const BatchSetup setup = batchSetup(level);
         int painted = 0;
         int batch = 0;  // grows while rounds find nothing worth painting
         for (int round = 0; painted < quota; ++round) {
@@ -202,87 +231,105 @@ private:
             // After a round that found nothing, seeds need no spacing: most of them will be worthless too.
             const bool searching = batch > std::max(2 * want, kMinBatch);
             const std::vector<Seed> found =
-                searching ? seeds(level, std::max(2, radius), false, minPotential, batch)
-                          : seeds(level, spacing, true, minPotential, batch);
-            const int count = static_cast<int>(found.size());
-            if (count == 0) break;
-            const int maxPoints = pointsAllowed(level);
-            std::vector<Candidate> candidates(static_cast<std::size_t>(count));
-            std::vector<char> ok(static_cast<std::size_t>(count), 0);
-            SplitMix rng(std::uint64_t(job_.seed) * 0x100000001B3ull + std::uint64_t(frame) * 977 + level * 131 +
-                         std::uint64_t(round));
-            std::vector<std::array<float, 2>> jitter(static_cast<std::size_t>(count));
-            for (auto& j : jitter) j = {rng.uniform() - 0.5f, rng.uniform() - 0.5f};
-            pool_.run(count, [&](int k, int worker) {
-                const Seed& s = found[std::size_t(k)];
-                const float x = (float(s.cell % grid.width()) + 0.5f + jitter[std::size_t(k)][0]) * float(p.scale);
-                const float y = (float(s.cell / grid.width()) + 0.5f + jitter[std::size_t(k)][1]) * float(p.scale);
-                ok[std::size_t(k)] =
-                    searches_[std::size_t(worker)].search(setup, x, y, maxPoints, &candidates[std::size_t(k)]);
-            });
-
-            std::vector<int> order(static_cast<std::size_t>(count));
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                return candidates[std::size_t(a)].gain > candidates[std::size_t(b)].gain;
-            });
-            std::vector<int> accepted;
-            for (int k : order) {
-                const Candidate& c = candidates[std::size_t(k)];
-                if (!ok[std::size_t(k)] || c.gain < p.minGain || c.gain < kMinGainPerCoveredPixel * c.coverage) {
-                    // Seeds right beside a worthless one would grow much the same stroke.
-                    markAround(tabu_[level], grid, found[std::size_t(k)].cell, near);
-                    continue;
-                }
-                // Candidates were measured on the same canvas: only strokes that touch none of the strokes
-                // accepted before them keep their measure.
-                if (anyStampCell(level, c, [&](std::size_t cell) { return taken[cell] != 0; })) continue;
-                anyStampCell(level, c, [&](std::size_t cell) {
-                    taken[cell] = 1;
-                    return false;
-                });
-                accepted.push_back(k);
-                if (static_cast<int>(accepted.size()) >= want) break;
-            }
-            for (int k : accepted)
-                anyStampCell(level, candidates[std::size_t(k)], [&](std::size_t cell) {
-                    taken[cell] = 0;
-                    return false;
-                });
+                searching ? seeds(level, std::max(2, setup.radius), false, setup.minPotential, batch)
+                          : seeds(level, setup.spacing, true, setup.minPotential, batch);
+            if (found.empty()) break;
+            std::vector<Candidate> candidates;
+            std::vector<char> grown;
+            growCandidates(level, setup, found, frame, round, &candidates, &grown);
+            const std::vector<int> accepted = acceptCandidates(level, setup, found, candidates, grown, want);
             if (accepted.empty()) {
                 // Every seed tried was worthless and is now tabu: try more of them, or stop when none is left.
                 batch = std::min(2 * batch, kMaxBatch);
                 continue;
             }
             batch = 0;
-            // Accepted strokes touch disjoint cells, so their stamps land on disjoint pixels: paint them side by
-            // side, then bring every level's view up to date one stroke at a time.
-            pool_.run(static_cast<int>(accepted.size()), [&](int a, int) {
-                const Candidate& c = candidates[std::size_t(accepted[std::size_t(a)])];
-                canvas_.paintStroke(c.points, p.size, c.color.drawn);
-            });
-            std::vector<double> before(accepted.size());
-            for (std::size_t a = 0; a < accepted.size(); ++a) {
-                const Candidate& c = candidates[std::size_t(accepted[a])];
-                before[a] = regionError(grid, c);
-                out_[level].push_back({c.color.record, c.points});
-                bytes_ += strokes::recordBytes(c.points.size());
-            }
-            // Every level's view of what changed, one level per job.
-            pool_.run(static_cast<int>(grids_.size()), [&](int i, int) {
-                for (int k : accepted) refresh(std::size_t(i), level, candidates[std::size_t(k)]);
-            });
-            for (std::size_t a = 0; a < accepted.size(); ++a) {
-                const Candidate& c = candidates[std::size_t(accepted[a])];
-                if ((before[a] - regionError(grid, c)) * p.scale * p.scale < kFutileShare * c.gain)
-                    anyStampCell(level, c, [&](std::size_t cell) {
-                        futile_[level][cell] = 1;
-                        return false;
-                    });
-            }
+            commitStrokes(level, candidates, accepted);
             painted += static_cast<int>(accepted.size());
         }
         return painted;
+    }
+
+    // One candidate grown from each seed, side by side, all measured against the same canvas; grown[k] says
+    // whether seed k gave one.
+    void growCandidates(std::size_t level, const BatchSetup& setup, const std::vector<Seed>& found, int frame,
+                        int round, std::vector<Candidate>* candidates, std::vector<char>* grown) {
+        const LevelParameters& p = levels_[level];
+        const LevelGrid& grid = grids_[level];
+        const std::size_t count = found.size();
+        const int maxPoints = pointsAllowed(level);
+        candidates->assign(count, Candidate{});
+        grown->assign(count, 0);
+        toolkit::SplitMix rng(std::uint64_t(job_.seed) * 0x100000001B3ull + std::uint64_t(frame) * 977 + level * 131 +
+                     std::uint64_t(round));
+        std::vector<std::array<float, 2>> jitter(count);
+        for (auto& j : jitter) j = {rng.uniformFloat() - 0.5f, rng.uniformFloat() - 0.5f};
+        pool_.run(static_cast<int>(count), [&](int k, int worker) {
+            const Seed& s = found[std::size_t(k)];
+            const float x = (float(s.cell % grid.width()) + 0.5f + jitter[std::size_t(k)][0]) * float(p.scale);
+            const float y = (float(s.cell / grid.width()) + 0.5f + jitter[std::size_t(k)][1]) * float(p.scale);
+            (*grown)[std::size_t(k)] =
+                searches_[std::size_t(worker)].search(setup.search, x, y, maxPoints, &(*candidates)[std::size_t(k)]);
+        });
+    }
+
+    // The candidates to paint, best gain first: those worth their cost that touch none accepted before them (the
+    // rest were measured on a canvas those will change), at most `want`. Seeds of worthless candidates become
+    // tabu.
+    std::vector<int> acceptCandidates(std::size_t level, const BatchSetup& setup, const std::vector<Seed>& found,
+                                      const std::vector<Candidate>& candidates, const std::vector<char>& grown,
+                                      int want) {
+        const LevelParameters& p = levels_[level];
+        std::vector<std::uint8_t>& taken = taken_[level];
+        std::vector<int> order(candidates.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return candidates[std::size_t(a)].gain > candidates[std::size_t(b)].gain;
+        });
+        std::vector<int> accepted;
+        for (int k : order) {
+            const Candidate& c = candidates[std::size_t(k)];
+            if (!grown[std::size_t(k)] || c.gain < p.minGain || c.gain < kMinGainPerCoveredPixel * c.coverage) {
+                // Seeds right beside a worthless one would grow much the same stroke.
+                markAround(tabu_[level], grids_[level], found[std::size_t(k)].cell, setup.near);
+                continue;
+            }
+            if (touchesMarked(level, c, taken)) continue;
+            markStampCells(level, c, taken, 1);
+            accepted.push_back(k);
+            if (static_cast<int>(accepted.size()) >= want) break;
+        }
+        for (int k : accepted) markStampCells(level, candidates[std::size_t(k)], taken, 0);
+        return accepted;
+    }
+
+    // The accepted strokes painted on the simulated canvas and recorded; every level's view brought up to date;
+    // where a stroke did much less than it promised, its cells marked futile.
+    void commitStrokes(std::size_t level, const std::vector<Candidate>& candidates, const std::vector<int>& accepted) {
+        const LevelParameters& p = levels_[level];
+        const LevelGrid& grid = grids_[level];
+        // Accepted strokes touch disjoint cells, so their stamps land on disjoint pixels: paint them side by
+        // side, then bring every level's view up to date one stroke at a time.
+        pool_.run(static_cast<int>(accepted.size()), [&](int a, int) {
+            const Candidate& c = candidates[std::size_t(accepted[std::size_t(a)])];
+            canvas_.paintStroke(c.points, p.size, c.color.drawn);
+        });
+        std::vector<double> before(accepted.size());
+        for (std::size_t a = 0; a < accepted.size(); ++a) {
+            const Candidate& c = candidates[std::size_t(accepted[a])];
+            before[a] = regionError(grid, c);
+            out_[level].push_back({c.color.record, c.points});
+            bytes_ += strokes::recordBytes(c.points.size());
+        }
+        // Every level's view of what changed, one level per job.
+        pool_.run(static_cast<int>(grids_.size()), [&](int i, int) {
+            for (int k : accepted) refresh(std::size_t(i), level, candidates[std::size_t(k)]);
+        });
+        for (std::size_t a = 0; a < accepted.size(); ++a) {
+            const Candidate& c = candidates[std::size_t(accepted[a])];
+            if ((before[a] - regionError(grid, c)) * p.scale * p.scale < kFutileShare * c.gain)
+                markStampCells(level, c, futile_[level], 1);
+        }
     }
 
     // Sets the cells within `reach` of `cell`.
@@ -321,7 +368,7 @@ private:
     const PaintJob& job_;
     const LevelParameterSet& levels_;
     SimulatedCanvas& canvas_;
-    mutable WorkerPool pool_;  // runs jobs; holds no state between batches
+    mutable toolkit::WorkerPool pool_;  // runs jobs; holds no state between batches
     std::vector<StrokeSearch> searches_;
     std::vector<LevelGrid> grids_;
     std::vector<std::vector<std::uint8_t>> tabu_;

@@ -49,20 +49,6 @@ using LevelParameterSet = std::array<LevelParameters, 3>;
 // Builds the set-up for a size factor and brush.
 LevelParameterSet makeLevelParameters(const BrushTexture& brush, float sizeFactor);
 
-// A small deterministic generator for the methods' random choices: the same seed, the same choices.
-struct SplitMix {
-    std::uint64_t state;
-    explicit SplitMix(std::uint64_t seed) : state(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // Uniform in [0, 1).
-    float uniform() { return static_cast<float>(next() >> 40) / 16777216.0f; }
-};
-
 PictureStrokes paintOptimized(const PaintJob& job, const LevelParameterSet& levels, SimulatedCanvas& canvas);
 PictureStrokes paintClassic(const PaintJob& job, const LevelParameterSet& levels, SimulatedCanvas& canvas);
 

@@ -92,7 +92,8 @@ strokes::StampSize Painter::stampSize(int level) const {
     return strokes::levelStampSize(level, options_.sizeFactor);
 }
 
-PaintedPicture Painter::paintPicture(const Image& picture, const PaintedPicture* previous) const {
+PaintedPicture Painter::paintPicture(const Image& picture, const PaintedPicture* previous,
+                                     const std::vector<float>* region) const {
     PaintedPicture out;
     out.picture = picture.width == kCanvasWidth && picture.height == kCanvasHeight ? picture : fitToCanvas(picture);
     out.target = options_.target == Target::Screen ? screen_.canvasFor(out.picture) : out.picture;
@@ -102,6 +103,11 @@ PaintedPicture Painter::paintPicture(const Image& picture, const PaintedPicture*
     if (previous) {
         canvas.pixels() = previous->canvas;
         paintable = changedPixels(out.target, previous->target);
+    }
+    if (region) {
+        if (paintable.empty()) paintable = *region;
+        else
+            for (std::size_t i = 0; i < paintable.size() && i < region->size(); ++i) paintable[i] *= (*region)[i];
     }
     std::array<int, 3> caps = options_.maxStrokes;
     if (options_.framesPerPicture > 0)

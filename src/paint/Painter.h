@@ -35,6 +35,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "paint/Image.h"
 #include "paint/PaintColors.h"
@@ -84,8 +85,10 @@ public:
     const ScreenModel& screen() const { return screen_; }
 
     // Paints `picture` (on the canvas grid; any other size is fitted with fitToCanvas first), over the canvas
-    // of `previous` when given (a fresh, transparent black canvas otherwise).
-    PaintedPicture paintPicture(const Image& picture, const PaintedPicture* previous = nullptr) const;
+    // of `previous` when given (a fresh, transparent black canvas otherwise). `region` (canvas pixels, 0 or 1),
+    // when given, keeps strokes to where it is set, as well as to where the picture differs from `previous`.
+    PaintedPicture paintPicture(const Image& picture, const PaintedPicture* previous = nullptr,
+                                const std::vector<float>* region = nullptr) const;
 
     // What the viewer sees of a canvas.
     Image screenOf(const CanvasPixels& canvas) const;

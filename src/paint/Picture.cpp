@@ -1,7 +1,6 @@
 #include "paint/Picture.h"
 
 #include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +9,6 @@
 #include <cstring>
 #include <memory>
 
-#include "strokes/FileWriter.h"
 
 namespace paint {
 
@@ -162,35 +160,6 @@ Image fitToCanvas(const Image& photo, int width, int height) {
 Image resample(const Image& image, int width, int height) {
     if (image.empty()) return Image(width, height);
     return resampleRegion(image, 0.0, 0.0, image.width, image.height, width, height);
-}
-
-bool writePng(const std::string& path, const std::uint8_t* bgra, int width, int height, std::string* error) {
-    if (width <= 0 || height <= 0) {
-        *error = path + ": no pixels to write";
-        return false;
-    }
-    std::vector<std::uint8_t> rgb(std::size_t(width) * std::size_t(height) * 3);
-    for (std::size_t i = 0, n = std::size_t(width) * std::size_t(height); i < n; ++i) {
-        rgb[i * 3 + 0] = bgra[i * 4 + 2];
-        rgb[i * 3 + 1] = bgra[i * 4 + 1];
-        rgb[i * 3 + 2] = bgra[i * 4 + 0];
-    }
-    std::vector<std::uint8_t> png;
-    const auto append = [](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        out->insert(out->end(), bytes, bytes + size);
-    };
-    if (!stbi_write_png_to_func(append, &png, width, height, 3, rgb.data(), width * 3)) {
-        *error = path + ": cannot encode the PNG";
-        return false;
-    }
-    return strokes::writeFileAtomically(path, png, error);
-}
-
-bool writePng(const std::string& path, const Image& image, std::string* error) {
-    const std::vector<std::uint8_t> bgra = toBgra(image);
-    return writePng(path, bgra.data(), image.width, image.height, error);
 }
 
 }  // namespace paint

@@ -1,6 +1,6 @@
 #pragma once
 // Photos in, canvas-sized pictures out: decoding a PNG or JPEG file (anything stb_image reads), and fitting it
-// to the canvas. The 512 x 256 canvas is shown stretched over a 4:3 screen, so a photo is centre-cropped to
+// to the canvas (pictures are written with toolkit/PngFile.h, by way of toRgbBytes). The 512 x 256 canvas is shown stretched over a 4:3 screen, so a photo is centre-cropped to
 // 4:3 first and then resampled to 512 x 256: on screen it then appears undistorted.
 //
 // How it fails: loadPicture returns false with a message naming the file and what is wrong (cannot be opened,
@@ -27,11 +27,5 @@ Image fitToCanvas(const Image& photo, int width = kCanvasWidth, int height = kCa
 
 // `image` resampled to `width` x `height` over its whole area (no crop), as fitToCanvas resamples.
 Image resample(const Image& image, int width, int height);
-
-// Writes BGRA pixels (top row first; alpha dropped) as an RGB PNG, complete or not at all (FileWriter.h). False
-// with a message naming the file otherwise.
-bool writePng(const std::string& path, const std::uint8_t* bgra, int width, int height, std::string* error);
-// An image, each level rounded and clamped to 0..255.
-bool writePng(const std::string& path, const Image& image, std::string* error);
 
 }  // namespace paint

@@ -1,12 +1,10 @@
 #include "sound/SoundSystem.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "sound/AudioFormat.h"
 #include "sound/Mp3Decoder.h"
+#include "toolkit/WholeFile.h"
 
 namespace sound {
 namespace {
@@ -18,35 +16,6 @@ Result takeInjected(Result& slot) {
     const Result result = slot;
     slot = Ok;
     return result;
-}
-
-// Reads the whole file; on failure says why in `why`.
-bool readWholeFile(const char* path, std::vector<uint8_t>* bytes, std::string* why) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        *why = std::string("cannot open it (") + std::strerror(errno) + ")";
-        return false;
-    }
-    uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        const size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        bytes->insert(bytes->end(), chunk, chunk + n);
-        if (static_cast<int64_t>(bytes->size()) > MaxFileBytes) {
-            *why = "it is larger than " + std::to_string(MaxFileBytes >> 20) + " MiB";
-            ok = false;
-            break;
-        }
-        if (n < sizeof chunk) {
-            if (std::ferror(file)) {
-                *why = std::string("cannot read it (") + std::strerror(errno) + ")";
-                ok = false;
-            }
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
 }
 
 }  // namespace
@@ -101,9 +70,10 @@ Result SoundSystem::createSound(const char* path, Sound** out, const char* shown
     const char* name = shownName != nullptr ? shownName : path;
     if (!initialized_) return fail(NotInitialized, std::string("cannot load \"") + name + "\": not initialised");
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!readWholeFile(path, &bytes, &why) || bytes.empty()) {
-        if (why.empty()) why = "the file is empty";
+    toolkit::FileError error;
+    if (!toolkit::readWholeFile(path, &bytes, &error, MaxFileBytes) || bytes.empty()) {
+        // The sound is shown by its own name, which need not be its path.
+        const std::string why = error.why.empty() ? "the file is empty" : error.why;
         return fail(FileUnreadable, std::string("cannot load \"") + name + "\": " + why);
     }
     return createSoundFromMemory(name, bytes.data(), bytes.size(), out);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "strokes/FileReader.h"
-#include "strokes/FileWriter.h"
+#include "toolkit/AtomicFile.h"
 #include "strokes/Stroke.h"
 
 namespace strokes {
@@ -135,8 +135,8 @@ WriteResult writeStrokeFile(const std::string& path, const StrokeSet& level3, co
         return {false, std::to_string(bytes.size()) + " bytes, the player reads at most " +
                            std::to_string(kStrokeBlockSize - 1)};
 
-    std::string error;
-    if (!writeFileAtomically(path, bytes, &error)) return {false, error};
+    toolkit::FileError error;
+    if (!toolkit::writeFileAtomically(path, bytes, &error)) return {false, error.why};
     return {true, {}};
 }
 

@@ -36,7 +36,7 @@ TEST(AssetsProgram, CommandLine) {
         {{}, 2, "--out DIR is needed"},
         {{"--out"}, 2, "--out needs a folder"},
         {{"--out", "x", "--only", "music"}, 2, "not music"},
-        {{"--out", "x", "--fast"}, 2, "unknown argument --fast"},
+        {{"--out", "x", "--fast"}, 2, "unknown option --fast"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = assetsTool(c.args);

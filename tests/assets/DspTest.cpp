@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "Dsp.h"
-#include "Random.h"
 #include "VoiceCue.h"
+#include "toolkit/SplitMix.h"
 
 namespace {
 
 using assets::Audio;
 
 Audio noise(std::size_t frames, std::uint64_t seed) {
-    assets::Random random(seed);
+    toolkit::SplitMix random(seed);
     Audio audio(frames);
     for (float& s : audio.samples) s = static_cast<float>(random.signedUnit() * 0.5);
     return audio;

@@ -50,6 +50,28 @@ TEST(ProductionPlan, MovesGoAtAnEvenPaceAndFadesBlendInEqualSteps) {
     EXPECT_EQ(plan.photos[1].path, "/usr/share/backgrounds/mate/b.jpg");
 }
 
+TEST(ProductionPlan, KeptBoxesBelongToTheirSequenceAndPictures) {
+    ProductionPlan plan;
+    std::string error;
+    ASSERT_TRUE(parse(std::string(kPhotos) +
+                          "sequence s%i 4\n"
+                          "keep 2-3 0.5 0.6 0.9 0.8\n"
+                          "move 1-4 a 0.2 0.5 1 -> 0.8 0.5 4\n"
+                          "sequence t%i 1\n"
+                          "still 1 b 0.5 0.5 1\n",
+                      &plan, &error))
+        << error;
+    ASSERT_EQ(plan.sequences[0].keepOut.size(), 1u);
+    const assets::KeepOut& box = plan.sequences[0].keepOut[0];
+    EXPECT_EQ(box.first, 2);
+    EXPECT_EQ(box.last, 3);
+    EXPECT_DOUBLE_EQ(box.left, 0.5);
+    EXPECT_DOUBLE_EQ(box.top, 0.6);
+    EXPECT_DOUBLE_EQ(box.right, 0.9);
+    EXPECT_DOUBLE_EQ(box.bottom, 0.8);
+    EXPECT_TRUE(plan.sequences[1].keepOut.empty());
+}
+
 TEST(ProductionPlan, MistakesAreNamedWithTheirLine) {
     const struct {
         std::string text;
@@ -72,6 +94,11 @@ TEST(ProductionPlan, MistakesAreNamedWithTheirLine) {
         {std::string(kPhotos) + "sequence s%i 2\nfade 1-2 a 0.5 0.5 1 -> 0.5 0.5 1\n", "plan.txt:4: fade A-B"},
         {"still 1 a 0.5 0.5 1\n", "plan.txt:1: still before any sequence"},
         {"zoom 3\n", "plan.txt:1: unknown word zoom"},
+        {"keep 1 0 0 1 1\n", "plan.txt:1: keep before any sequence"},
+        {std::string(kPhotos) + "sequence s%i 2\nkeep 1-3 0 0 1 1\n", "plan.txt:4: keep A-B X0 Y0 X1 Y1"},
+        {std::string(kPhotos) + "sequence s%i 2\nkeep 1-2 0 0 1\n", "plan.txt:4: keep A-B X0 Y0 X1 Y1"},
+        {std::string(kPhotos) + "sequence s%i 2\nkeep 1-2 0.6 0 0.4 1\n", "plan.txt:4: a box is"},
+        {std::string(kPhotos) + "sequence s%i 2\nkeep 1-2 0 0 1 1.5\n", "plan.txt:4: a box is"},
     };
     for (const auto& c : cases) {
         ProductionPlan plan;

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "DemoLoudness.h"
 #include "Dsp.h"
+#include "Loudness.h"
+#include "Mastering.h"
 #include "demo/SceneSettings.h"
 #include "gfx/TextureFile.h"
 #include "sound/SoundSystem.h"
@@ -112,7 +115,7 @@ void checkStrokeFilesParseWithinThePlayersLimits(const Builds& b) {
     }
 }
 
-void checkSoundsDecodeToTheirLengthsAndTheLoopsAreSeamless(const Builds& b) {
+void checkSoundsDecodeToTheirLengthsAreMasteredAndTheLoopsAreSeamless(const Builds& b) {
     std::unique_ptr<sound::SoundSystem> system;
     ASSERT_EQ(sound::SoundSystem::create(&system), sound::Ok);
     ASSERT_EQ(system->init(8, sound::OutputMode::Offline), sound::Ok);
@@ -131,11 +134,15 @@ void checkSoundsDecodeToTheirLengthsAndTheLoopsAreSeamless(const Builds& b) {
         const double seconds = static_cast<double>(loaded->frames()) / assets::kSampleRate;
         EXPECT_GE(seconds, s.minSeconds) << s.file;
         EXPECT_LE(seconds, s.maxSeconds) << s.file;
-        double peak = 0.0;
-        for (std::size_t i = 0; i < loaded->frames() * 2; ++i)
-            peak = std::max(peak, static_cast<double>(std::fabs(loaded->samples()[i])));
-        EXPECT_LT(peak, 0.5) << s.file << ": too loud to mix";
-        EXPECT_GT(peak, 0.05) << s.file << ": silent";
+        // Mastered: at a loudness that carries a scene (or, for the short cues, is heard over it), under a true
+        // peak that leaves room for what plays with it, and without an offset.
+        assets::LoudnessFigures figures;
+        std::string error;
+        ASSERT_TRUE(assets::measureLoudness(loaded->samples(), loaded->frames(), &figures, &error)) << error;
+        EXPECT_GT(figures.integrated, -30.0) << s.file << ": too quiet to be heard in the mix";
+        EXPECT_LT(figures.integrated, -14.0) << s.file << ": too loud for the mix";
+        EXPECT_LE(assets::toDecibels(figures.truePeak), -3.5) << s.file << ": no room left for what plays with it";
+        EXPECT_LE(assets::largestMean(loaded->samples(), loaded->frames()), assets::kMaxMean) << s.file << ": offset";
         if (s.loop) {
             const assets::SeamSteps steps = assets::seamSteps(loaded->samples(), loaded->frames());
             EXPECT_LE(steps.wrap, steps.largestInside) << s.file;
@@ -166,6 +173,43 @@ void checkTexturesLoadAtTheirSizesAndTheBrushFadesOutBeforeItsBorder(const Build
     }
 }
 
+// The build's own figures of the player's mix (report.txt): the whole demo at the loudness it is mastered to,
+// under the true-peak ceiling, nothing clipped, and every scene near the whole.
+void checkTheReportedMixIsMastered(const Builds& b) {
+    std::ifstream report(b.first.path() / "report.txt");
+    ASSERT_TRUE(report) << "no report.txt";
+    int wholeLines = 0, sceneLines = 0;
+    for (std::string line; std::getline(report, line);) {
+        if (line.rfind("demo mix", 0) != 0) continue;
+        const std::size_t figures = line.find("): ");
+        ASSERT_NE(figures, std::string::npos) << line;
+        double loudness = 0.0, truePeak = 0.0, samplePeak = 0.0, off = 0.0;
+        unsigned long clipped = 0;
+        if (line.rfind("demo mix (", 0) == 0) {
+            ++wholeLines;
+            ASSERT_EQ(std::sscanf(line.c_str() + figures + 3,
+                                  "%lf LUFS integrated, true peak %lf dBTP, sample peak %lf, %lu clipped", &loudness,
+                                  &truePeak, &samplePeak, &clipped),
+                      4)
+                << line;
+            EXPECT_NEAR(loudness, assets::kDemoLoudness, assets::kLoudnessTolerance) << line;
+            EXPECT_LE(truePeak, assets::kTruePeakCeiling) << line;
+            EXPECT_LT(samplePeak, 1.0) << line;
+            EXPECT_EQ(clipped, 0u) << line;
+        } else {
+            ++sceneLines;
+            ASSERT_EQ(std::sscanf(line.c_str() + figures + 3, "%lf LUFS (%lf LU), true peak %lf dBTP", &loudness, &off,
+                                  &truePeak),
+                      3)
+                << line;
+            EXPECT_LE(std::fabs(off), assets::kSceneSpread) << line;
+            EXPECT_LE(truePeak, assets::kTruePeakCeiling) << line;
+        }
+    }
+    EXPECT_EQ(wholeLines, 1);
+    EXPECT_EQ(sceneLines, 4);
+}
+
 TEST(WholeRunAssets, AQuickBuildHasEveryFileThePlayerLoadsAndTwoBuildsAreIdentical) {
     Builds b;
     b.runs[0] = build(b.first.path());
@@ -175,8 +219,9 @@ TEST(WholeRunAssets, AQuickBuildHasEveryFileThePlayerLoadsAndTwoBuildsAreIdentic
     checkEveryFileThePlayerLoadsIsThere(b);
     checkTwoBuildsAreByteIdenticalAndASecondRunBuildsNothing(b);
     checkStrokeFilesParseWithinThePlayersLimits(b);
-    checkSoundsDecodeToTheirLengthsAndTheLoopsAreSeamless(b);
+    checkSoundsDecodeToTheirLengthsAreMasteredAndTheLoopsAreSeamless(b);
     checkTexturesLoadAtTheirSizesAndTheBrushFadesOutBeforeItsBorder(b);
+    checkTheReportedMixIsMastered(b);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "strokes/StrokeFile.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDirectory.h"
+#include "toolkit/PngFile.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string writePhoto(const ScratchDirectory& dir, const std::string& name, boo
         for (int y = 80; y < 110; ++y)
             for (int x = 100; x < 150; ++x) photo.at(x, y)[1] = 20.0f;
     std::string error;
-    EXPECT_TRUE(paint::writePng(dir.file(name), photo, &error)) << error;
+    EXPECT_TRUE(toolkit::writePng(dir.file(name), paint::toRgbBytes(photo), &error)) << error;
     return dir.file(name);
 }
 
@@ -161,7 +162,8 @@ TEST(PreviewTool, BadInputIsRefusedAndNothingIsWritten) {
         {"not strokes", {preview, text, "-o", out}, 1, "text.stroke: not a stroke file"},
         {"a folder", {preview, dir.path().string(), "-o", out}, 1, "a folder"},
         {"output folder missing", {preview, good, "-o", dir.file("none/x.png")}, 1, "no folder"},
-        {"no Data", {preview, "--data", dir.path().string(), good, "-o", out}, 1, "brush texture"},
+        {"no Data", {preview, "--data", dir.path().string(), good, "-o", out}, 1,
+         "brush texture " + (dir.path() / "Data" / "brushA1.tga").string() + ": "},
         {"no file", {preview, "-o", out}, 2, "no stroke file"},
         {"no output", {preview, good}, 2, "no output"},
         {"bad factor", {preview, "--size-factor", "0", good, "-o", out}, 2, "--size-factor"},

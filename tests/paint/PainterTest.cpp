@@ -159,6 +159,36 @@ TEST(Painter, PaintingOverPaintsOnlyWhereThePictureChanged) {
     EXPECT_GT(painter.canvasPsnr(second), 20.0);
 }
 
+TEST(Painter, ARegionKeepsTheStrokesToItsPart) {
+    // The right half only, painted fresh and painted over a first picture: strokes start there, and where the
+    // region is not set the canvas keeps what it had (nothing, or the first picture).
+    const paint::PaintData data = flatPaperData();
+    const Painter painter(quickOptions(), data);
+    std::vector<float> right(std::size_t(512) * 256, 0.0f);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 256; x < 512; ++x) right[std::size_t(y) * 512 + std::size_t(x)] = 1.0f;
+    const PaintedPicture first = painter.paintPicture(shapesPicture());
+    Image other = shapesPicture();
+    for (float& v : other.rgb) v = 255.0f - v;
+    for (const PaintedPicture* previous : {static_cast<const PaintedPicture*>(nullptr), &first}) {
+        const PaintedPicture part = painter.paintPicture(other, previous, &right);
+        int strokes = 0;
+        for (const strokes::StrokeSet& set : part.strokes)
+            for (const strokes::StrokeRecord& record : set) {
+                ++strokes;
+                // A stroke grows only over the region; its seed may sit a segment short of a grown stroke's end.
+                for (const strokes::FilePoint& p : record.points) EXPECT_GE(p.x, 256.0f - 12.0f);
+            }
+        EXPECT_GT(strokes, 0);
+        // Far left of the region the canvas is what the painting started from.
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 180; ++x) {
+                const std::size_t i = (std::size_t(y) * 512 + std::size_t(x)) * 4;
+                ASSERT_EQ(part.canvas.bgra[i + 1], previous ? first.canvas.bgra[i + 1] : 0) << x << "," << y;
+            }
+    }
+}
+
 TEST(Painter, WhatPaintCannotReachIsNotPaintedAgainAndAgain) {
     // A brush of level 251 keeps a tenth of it in every stamp: black paint leaves 0.0981 x 251 = 24.6, which the
     // canvas rounds to 25. A canvas already at 25 under a black picture can only stay as it is, however much

@@ -9,6 +9,7 @@
 
 #include "paint/Picture.h"
 #include "support/ScratchDirectory.h"
+#include "toolkit/PngFile.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(Pictures, WrittenPngReadsBackExactly) {
     Image image(7, 5);
     for (std::size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = float((i * 37) % 256);
     std::string error;
-    ASSERT_TRUE(paint::writePng(dir.file("p.png"), image, &error)) << error;
+    ASSERT_TRUE(toolkit::writePng(dir.file("p.png"), paint::toRgbBytes(image), &error)) << error;
     Image back;
     ASSERT_TRUE(paint::loadPicture(dir.file("p.png"), &back, &error)) << error;
     ASSERT_EQ(back.width, 7);
@@ -112,7 +113,7 @@ TEST(Pictures, BadFilesAreRefusedWithTheirNameAndWhy) {
     {
         Image image(40, 40, 128.0f);
         std::string error;
-        ASSERT_TRUE(paint::writePng(dir.file("whole.png"), image, &error));
+        ASSERT_TRUE(toolkit::writePng(dir.file("whole.png"), paint::toRgbBytes(image), &error));
         std::FILE* f = std::fopen(dir.file("whole.png").c_str(), "rb");
         std::uint8_t buffer[60];
         cut.assign(buffer, buffer + std::fread(buffer, 1, sizeof buffer, f));
@@ -144,9 +145,9 @@ TEST(Pictures, BadFilesAreRefusedWithTheirNameAndWhy) {
 TEST(Pictures, WritingIntoAMissingFolderFailsAndLeavesNothing) {
     testing_support::ScratchDirectory dir;
     std::string error;
-    EXPECT_FALSE(paint::writePng(dir.file("no/such/folder/p.png"), Image(2, 2), &error));
+    EXPECT_FALSE(toolkit::writePng(dir.file("no/such/folder/p.png"), paint::toRgbBytes(Image(2, 2)), &error));
     EXPECT_NE(error.find("no/such/folder/p.png"), std::string::npos) << error;
-    EXPECT_FALSE(paint::writePng(dir.file("p.png"), Image(), &error));
+    EXPECT_FALSE(toolkit::writePng(dir.file("p.png"), paint::toRgbBytes(Image()), &error));
     EXPECT_FALSE(std::filesystem::exists(dir.file("p.png")));
 }
 

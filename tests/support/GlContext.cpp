@@ -1,11 +1,12 @@
 #include "support/GlContext.h"
 
 #include <SDL.h>
-#include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "gfx/ReadBack.h"
+#include "toolkit/PngFile.h"
 
 namespace testing_support {
 
@@ -55,10 +56,11 @@ std::uint32_t pixelAt(const std::vector<std::uint8_t>& bgra, std::uint32_t width
 bool writePng(const std::string& path, const std::vector<std::uint8_t>& bgra, std::uint32_t width,
               std::uint32_t height) {
     if (bgra.size() < std::size_t{width} * height * 4) return false;
-    std::vector<std::uint8_t> rgba(bgra.begin(), bgra.begin() + std::size_t{width} * height * 4);
-    for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
-    return stbi_write_png(path.c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
-                          static_cast<int>(width * 4)) != 0;
+    toolkit::Image rgba(static_cast<int>(width), static_cast<int>(height), 4);
+    std::copy(bgra.begin(), bgra.begin() + static_cast<std::ptrdiff_t>(rgba.pixels.size()), rgba.pixels.begin());
+    for (std::size_t i = 0; i < rgba.pixels.size(); i += 4) std::swap(rgba.pixels[i], rgba.pixels[i + 2]);
+    std::string error;
+    return toolkit::writePng(path, rgba, &error);
 }
 
 }  // namespace testing_support

@@ -43,9 +43,9 @@ std::vector<double> dabCoverage(const DabShape& shape) {
     return coverage;
 }
 
-Image rgbaDab(const DabShape& shape) {
+toolkit::Image rgbaDab(const DabShape& shape) {
     const std::vector<double> coverage = dabCoverage(shape);
-    Image dab(shape.side, shape.side, 4);
+    toolkit::Image dab(shape.side, shape.side, 4);
     for (int y = 0; y < shape.side; ++y)
         for (int x = 0; x < shape.side; ++x) {
             std::uint8_t* p = dab.at(x, y);
@@ -59,21 +59,21 @@ Image rgbaDab(const DabShape& shape) {
 
 }  // namespace
 
-Image makePaintingBrush() { return rgbaDab({64, 29.0, 7.0, 1.2, 0.45, 2.2, 21}); }
+toolkit::Image makePaintingBrush() { return rgbaDab({64, 29.0, 7.0, 1.2, 0.45, 2.2, 21}); }
 
-Image makeSmallBrush() { return rgbaDab({32, 14.0, 4.0, 1.0, 0.35, 1.6, 22}); }
+toolkit::Image makeSmallBrush() { return rgbaDab({32, 14.0, 4.0, 1.0, 0.35, 1.6, 22}); }
 
-Image makeBrushPicture() {
+toolkit::Image makeBrushPicture() {
     const DabShape shape{64, 27.0, 9.0, 2.2, 0.5, 2.6, 23};
     const std::vector<double> coverage = dabCoverage(shape);
-    Image picture(shape.side, shape.side, 1);
+    toolkit::Image picture(shape.side, shape.side, 1);
     for (std::size_t i = 0; i < coverage.size(); ++i)
         picture.pixels[i] = static_cast<std::uint8_t>(std::lround(255.0 * coverage[i]));
     return picture;
 }
 
-Image brushPreview(const Image& rgba) {
-    Image out(rgba.width, rgba.height, 3);
+toolkit::Image brushPreview(const toolkit::Image& rgba) {
+    toolkit::Image out(rgba.width, rgba.height, 3);
     for (int y = 0; y < rgba.height; ++y)
         for (int x = 0; x < rgba.width; ++x) {
             const double a = rgba.at(x, y)[3] / 255.0;

@@ -7,15 +7,15 @@
 // is zero on every border pixel, so wrap-around sampling never bleeds. Its colour is light: the painting stage
 // mixes a tenth of the texture's colour into each stroke's colour.
 
-#include "ImageFiles.h"
+#include "toolkit/Image.h"
 
 namespace assets {
 
-Image makePaintingBrush();  // 64 x 64 RGBA
-Image makeSmallBrush();     // 32 x 32 RGBA
-Image makeBrushPicture();   // 64 x 64 grey: a light dab on black
+toolkit::Image makePaintingBrush();  // 64 x 64 RGBA
+toolkit::Image makeSmallBrush();     // 32 x 32 RGBA
+toolkit::Image makeBrushPicture();   // 64 x 64 grey: a light dab on black
 
 // An RGBA dab shown over dark grey (its alpha as coverage), for previews.
-Image brushPreview(const Image& rgba);
+toolkit::Image brushPreview(const toolkit::Image& rgba);
 
 }  // namespace assets

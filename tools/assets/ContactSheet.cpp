@@ -33,7 +33,7 @@ const char* glyph(char c) {
     return "..." "..." "..." "..." "...";
 }
 
-void drawLabel(Image* sheet, int x, int y, const std::string& text, int scale) {
+void drawLabel(toolkit::Image* sheet, int x, int y, const std::string& text, int scale) {
     for (std::size_t k = 0; k < text.size(); ++k) {
         const char* rows = glyph(static_cast<char>(std::tolower(static_cast<unsigned char>(text[k]))));
         for (int gy = 0; gy < 5; ++gy)
@@ -50,16 +50,16 @@ void drawLabel(Image* sheet, int x, int y, const std::string& text, int scale) {
 
 }  // namespace
 
-Image contactSheet(const std::vector<SheetEntry>& entries, int columns, int cellWidth) {
-    if (entries.empty()) return Image(1, 1, 3);
-    const Image& first = entries.front().image;
+toolkit::Image contactSheet(const std::vector<SheetEntry>& entries, int columns, int cellWidth) {
+    if (entries.empty()) return toolkit::Image(1, 1, 3);
+    const toolkit::Image& first = entries.front().image;
     const int cellHeight = cellWidth * first.height / first.width;
     constexpr int kGap = 6, kLabelScale = 2, kLabelHeight = 5 * kLabelScale + 6;
     const int rows = (static_cast<int>(entries.size()) + columns - 1) / columns;
-    Image sheet(kGap + columns * (cellWidth + kGap), kGap + rows * (cellHeight + kLabelHeight + kGap), 3);
+    toolkit::Image sheet(kGap + columns * (cellWidth + kGap), kGap + rows * (cellHeight + kLabelHeight + kGap), 3);
     std::fill(sheet.pixels.begin(), sheet.pixels.end(), 24);
     for (std::size_t e = 0; e < entries.size(); ++e) {
-        const Image& image = entries[e].image;
+        const toolkit::Image& image = entries[e].image;
         const int ox = kGap + static_cast<int>(e % columns) * (cellWidth + kGap);
         const int oy = kGap + static_cast<int>(e / columns) * (cellHeight + kLabelHeight + kGap);
         const double step = static_cast<double>(image.width) / cellWidth;

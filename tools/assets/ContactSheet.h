@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "ImageFiles.h"
+#include "toolkit/Image.h"
 
 namespace assets {
 
 struct SheetEntry {
     std::string label;  // lower-case letters, digits, '_' and '.'
-    Image image;        // RGB
+    toolkit::Image image;        // RGB
 };
 
 // `columns` pictures across, each scaled (area filter) to `cellWidth` wide, the label drawn under it.
-Image contactSheet(const std::vector<SheetEntry>& entries, int columns, int cellWidth);
+toolkit::Image contactSheet(const std::vector<SheetEntry>& entries, int columns, int cellWidth);
 
 }  // namespace assets

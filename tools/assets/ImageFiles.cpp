@@ -1,6 +1,5 @@
 #include "ImageFiles.h"
 
-#include <stb_image_write.h>
 #include <turbojpeg.h>
 
 #include <stdexcept>
@@ -9,7 +8,7 @@
 
 namespace assets {
 
-std::vector<std::uint8_t> encodeJpeg(const Image& image, int quality) {
+std::vector<std::uint8_t> encodeJpeg(const toolkit::Image& image, int quality) {
     tjhandle handle = tjInitCompress();
     if (!handle) throw std::runtime_error("JPEG encoder could not start");
     const int format = image.channels == 1 ? TJPF_GRAY : image.channels == 3 ? TJPF_RGB : TJPF_RGBA;
@@ -26,7 +25,7 @@ std::vector<std::uint8_t> encodeJpeg(const Image& image, int quality) {
     return bytes;
 }
 
-std::vector<std::uint8_t> encodeTga(const Image& rgba) {
+std::vector<std::uint8_t> encodeTga(const toolkit::Image& rgba) {
     if (rgba.channels != 4) throw std::runtime_error("TGA writer takes RGBA images");
     std::vector<std::uint8_t> bytes(18, 0);
     bytes[2] = 2;  // uncompressed true colour
@@ -46,33 +45,13 @@ std::vector<std::uint8_t> encodeTga(const Image& rgba) {
     return bytes;
 }
 
-std::vector<std::uint8_t> encodePng(const Image& image) {
-    std::vector<std::uint8_t> bytes;
-    auto append = [](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-        out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-    };
-    if (!stbi_write_png_to_func(append, &bytes, image.width, image.height, image.channels, image.pixels.data(),
-                                image.width * image.channels))
-        throw std::runtime_error("PNG encoding failed");
-    return bytes;
-}
-
-bool loadRgb(const std::string& path, Image* out, std::string* error) {
+bool loadRgb(const std::string& path, toolkit::Image* out, std::string* error) {
     gfx::TextureImage texture;
     if (!gfx::loadTextureFile(path.c_str(), &texture, error)) return false;
-    *out = Image(static_cast<int>(texture.width), static_cast<int>(texture.height), 3);
+    *out = toolkit::Image(static_cast<int>(texture.width), static_cast<int>(texture.height), 3);
     for (std::size_t i = 0, n = std::size_t{texture.width} * texture.height; i < n; ++i)
         for (int c = 0; c < 3; ++c) out->pixels[i * 3 + c] = texture.rgba[i * 4 + c];
     return true;
-}
-
-Image enlarged(const Image& image, int factor) {
-    Image out(image.width * factor, image.height * factor, image.channels);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            for (int c = 0; c < image.channels; ++c) out.at(x, y)[c] = image.at(x / factor, y / factor)[c];
-    return out;
 }
 
 }  // namespace assets

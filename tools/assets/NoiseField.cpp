@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Random.h"
+#include "toolkit/SplitMix.h"
 
 namespace assets {
 
 NoiseField::NoiseField(int cellsX, int cellsY, std::uint64_t seed)
     : cellsX_(std::max(1, cellsX)), cellsY_(std::max(1, cellsY)),
       values_(static_cast<std::size_t>(cellsX_) * cellsY_) {
-    Random random(seed);
+    toolkit::SplitMix random(seed);
     for (double& v : values_) v = random.signedUnit();
 }
 

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "NoiseField.h"
-#include "Random.h"
+#include "toolkit/SplitMix.h"
 
 namespace assets {
 
 namespace {
 
 // Fibres: short, slightly bent threads, lighter or darker than the paper, mostly lying across.
-void addFibres(std::vector<double>* shade, int width, int height, int count, Random* random) {
+void addFibres(std::vector<double>* shade, int width, int height, int count, toolkit::SplitMix* random) {
     for (int f = 0; f < count; ++f) {
         double x = random->uniform(0, width), y = random->uniform(0, height);
         double angle = random->uniform(-0.6, 0.6) + (random->uniform() < 0.3 ? M_PI / 2 : 0.0);
@@ -38,20 +38,20 @@ double shownOverPaper(double canvas, double paper) {
     return (p * p + paper / 255.0 * (1.0 - p)) * 255.0;
 }
 
-Image makePaper() {
+toolkit::Image makePaper() {
     const int w = kPaperWidth, h = kPaperHeight;
     const FractalNoise mottle(w, h, 160.0, 4, 11);
     const FractalNoise grain(w, h, 3.0, 2, 12);
     const FractalNoise tint(w, h, 300.0, 2, 13);
     std::vector<double> shade(static_cast<std::size_t>(w) * h);
-    Random random(14);
+    toolkit::SplitMix random(14);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             shade[static_cast<std::size_t>(y) * w + x] =
                 5.0 * mottle.at(x, y) + 4.0 * grain.at(x, y) + 2.5 * random.signedUnit();
     addFibres(&shade, w, h, 2500, &random);
 
-    Image paper(w, h, 3);
+    toolkit::Image paper(w, h, 3);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const double s = shade[static_cast<std::size_t>(y) * w + x];
@@ -63,13 +63,13 @@ Image makePaper() {
     return paper;
 }
 
-Image titleOverPaper(const Image& paper) {
+toolkit::Image titleOverPaper(const toolkit::Image& paper) {
     // The eight band colours the title scene blends from red to cream, and its black rays (their colour jitter
     // lifts them to about 0.1).
     static const double kBands[8][3] = {{214, 32, 50},   {219, 59, 68},   {224, 87, 87},   {229, 115, 106},
                                         {234, 143, 125}, {239, 171, 143}, {244, 199, 162}, {249, 227, 181}};
     constexpr double kRay = 25.0;
-    Image out(512, 256, 3);
+    toolkit::Image out(512, 256, 3);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 512; ++x) {
             const int band = std::clamp((y + 16) / 32, 0, 7);
@@ -85,7 +85,7 @@ Image titleOverPaper(const Image& paper) {
     return out;
 }
 
-PaperRange measurePaperRange(const Image& paper) {
+PaperRange measurePaperRange(const toolkit::Image& paper) {
     PaperRange range{};
     const std::size_t n = static_cast<std::size_t>(paper.width) * paper.height;
     for (int c = 0; c < 3; ++c) {

@@ -4,20 +4,21 @@
 //
 // Why dark: the player composites the canvas over the paper by colour, so a canvas value P shows as about
 // P * P + paper * (1 - P). Black paint (P = 0) shows the paper itself, and the darkest a canvas can show is
-// paper - paper^2 / 4 (at P = paper / 2); white paint shows white whatever the paper. A light paper would swallow
-// every dark in the photos; this tone keeps the screen's range from about a quarter of full scale up to white,
-// and keeps the title scene's black rays and texts dark against its light bands.
+// paper - paper^2 / 4 (at P = paper / 2); white paint shows white whatever the paper. The paper's tone is thus
+// the floor of everything the demo shows: this one, a little above an eighth of full scale, lets the
+// photos' shadows, the title scene's rays and the texts go nearly black while its grain and fibres still show
+// where nothing is painted (the demo's first frames, the closing fade).
 
-#include "ImageFiles.h"
+#include "toolkit/Image.h"
 
 namespace assets {
 
 inline constexpr int kPaperWidth = 1024;
 inline constexpr int kPaperHeight = 768;
 // The paper's mean tone (sRGB bytes), before grain and fibres.
-inline constexpr double kPaperTone[3] = {72.0, 64.0, 55.0};
+inline constexpr double kPaperTone[3] = {34.0, 30.0, 26.0};
 
-Image makePaper();
+toolkit::Image makePaper();
 
 // What a canvas can show over `paper`, per channel, in bytes: over the paper's mean, and the worst pixel.
 struct PaperRange {
@@ -26,13 +27,13 @@ struct PaperRange {
     double lightest[3];         // the most (P = 1)
     double darkestAnyPixel[3];  // the darkest reachable on the lightest paper pixel (the worst place)
 };
-PaperRange measurePaperRange(const Image& paper);
+PaperRange measurePaperRange(const toolkit::Image& paper);
 
 // The screen colour of canvas value `canvas` (0-255) over paper value `paper` (0-255), in bytes.
 double shownOverPaper(double canvas, double paper);
 
 // How the title scene's colour bands and black rays show over `paper`, as the screen shows the 512 x 256 canvas
 // (each canvas pixel over the paper pixel under it), for a preview.
-Image titleOverPaper(const Image& paper);
+toolkit::Image titleOverPaper(const toolkit::Image& paper);
 
 }  // namespace assets

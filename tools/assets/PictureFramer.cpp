@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ImageFiles.h"
+
 namespace assets {
 
-Image cropView(const Image& photo, const View& view, double aspect, int width, int height, int maxTaps) {
+toolkit::Image cropView(const toolkit::Image& photo, const View& view, double aspect, int width, int height, int maxTaps) {
     const double widest = std::min<double>(photo.width, photo.height * aspect);
     const double cropW = widest / view.zoom, cropH = cropW / aspect;
     // The centre is kept far enough from the edges that the crop stays inside the photo.
@@ -14,7 +16,7 @@ Image cropView(const Image& photo, const View& view, double aspect, int width, i
     const double left = cx - cropW / 2, top = cy - cropH / 2;
     const double scaleX = cropW / width, scaleY = cropH / height;  // photo pixels per output pixel
     const int taps = std::clamp(static_cast<int>(std::ceil(std::max(scaleX, scaleY))), 1, maxTaps);
-    Image out(width, height, 3);
+    toolkit::Image out(width, height, 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             double sum[3] = {0, 0, 0};
@@ -39,10 +41,10 @@ Image cropView(const Image& photo, const View& view, double aspect, int width, i
     return out;
 }
 
-const Image* PictureFramer::photo(int index, std::string* error) {
+const toolkit::Image* PictureFramer::photo(int index, std::string* error) {
     auto found = photos_.find(index);
     if (found != photos_.end()) return &found->second;
-    Image image;
+    toolkit::Image image;
     const std::string& path = plan_.photos[static_cast<std::size_t>(index)].path;
     if (!loadRgb(path, &image, error)) {
         *error = "photo " + path + ": " + *error + " (are lxqt-themes and mate-backgrounds installed?)";
@@ -51,16 +53,16 @@ const Image* PictureFramer::photo(int index, std::string* error) {
     return &photos_.emplace(index, std::move(image)).first->second;
 }
 
-bool PictureFramer::frame(const Shot& shot, Image* out, std::string* error, bool sketch) {
-    const Image* a = photo(shot.photoA, error);
+bool PictureFramer::frame(const Shot& shot, toolkit::Image* out, std::string* error, bool sketch) {
+    const toolkit::Image* a = photo(shot.photoA, error);
     if (!a) return false;
     const int w = sketch ? 128 : kCanvasWidth, h = sketch ? 96 : kCanvasHeight;
     const int taps = sketch ? 2 : 16;
-    Image image = cropView(*a, shot.viewA, kScreenAspect, w, h, taps);
+    toolkit::Image image = cropView(*a, shot.viewA, kScreenAspect, w, h, taps);
     if (shot.photoB >= 0 && shot.blend > 0.0) {
-        const Image* b = photo(shot.photoB, error);
+        const toolkit::Image* b = photo(shot.photoB, error);
         if (!b) return false;
-        const Image other = cropView(*b, shot.viewB, kScreenAspect, w, h, taps);
+        const toolkit::Image other = cropView(*b, shot.viewB, kScreenAspect, w, h, taps);
         for (std::size_t i = 0; i < image.pixels.size(); ++i)
             image.pixels[i] = static_cast<std::uint8_t>(
                 std::lround(image.pixels[i] * (1.0 - shot.blend) + other.pixels[i] * shot.blend));

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "ImageFiles.h"
 #include "ProductionPlan.h"
+#include "toolkit/Image.h"
 
 namespace assets {
 
@@ -25,16 +25,16 @@ public:
     explicit PictureFramer(const ProductionPlan& plan) : plan_(plan) {}
     // The picture at the canvas's size; `sketch` makes a quick small one as the screen shows it (128 x 96, few
     // samples) for previews.
-    bool frame(const Shot& shot, Image* out, std::string* error, bool sketch = false);
+    bool frame(const Shot& shot, toolkit::Image* out, std::string* error, bool sketch = false);
 
 private:
-    const Image* photo(int index, std::string* error);
+    const toolkit::Image* photo(int index, std::string* error);
     const ProductionPlan& plan_;
-    std::map<int, Image> photos_;
+    std::map<int, toolkit::Image> photos_;
 };
 
 // The crop of `photo` that `view` shows (of shape `aspect`, width / height), resampled to width x height (an area
 // filter of up to maxTaps^2 bilinear samples per output pixel).
-Image cropView(const Image& photo, const View& view, double aspect, int width, int height, int maxTaps = 16);
+toolkit::Image cropView(const toolkit::Image& photo, const View& view, double aspect, int width, int height, int maxTaps = 16);
 
 }  // namespace assets

@@ -8,15 +8,18 @@
 #include <optional>
 
 #include "ContactSheet.h"
-#include "OutputFile.h"
+#include "ImageFiles.h"
 #include "PictureFramer.h"
 #include "ProductionPlan.h"
+#include "StrokePacing.h"
 #include "demo/SceneSettings.h"
 #include "paint/Painter.h"
 #include "paint/Picture.h"
 #include "paint/Playback.h"
 #include "strokes/FileReader.h"
 #include "strokes/StrokeFile.h"
+#include "toolkit/PngFile.h"
+#include "toolkit/WholeFile.h"
 
 namespace assets {
 
@@ -27,14 +30,19 @@ namespace {
 // twice, 30 frames, so its 58 pictures take about 29 s at 60 fps. The second sequence moves on as soon as a
 // picture is painted: its 88 pictures take about 20 frames each (the finest level's 2999 strokes), about 29 s.
 // The closing holds each still 3142 ms, so more strokes there buy detail, not time.
+// The second sequence's pictures take at least 20 frames however little they change (StrokePacing.h: rests), so
+// that its texts stay as long as they need to be read. The closing's stills are painted in 20 bands, one per
+// frame, so that the repaints of a held still are not seen (StrokePacing.h).
 struct SequenceTiming {
     demo::SceneKind kind;
     int framesPerPicture;
+    int minFramesPerPicture = 0;  // 0: as many as the strokes need
+    int bands = 0;                // 0: the whole canvas at once
 };
 constexpr SequenceTiming kTimings[] = {
     {demo::SceneKind::OpeningSequence, 15},
-    {demo::SceneKind::SecondSequence, 24},
-    {demo::SceneKind::ClosingSequence, 48},
+    {demo::SceneKind::SecondSequence, 24, 20},
+    {demo::SceneKind::ClosingSequence, 48, 0, 20},
 };
 constexpr double kFps = 60.0;
 // The title scene (rays grown over about 100 frames, then a 10 s finale) and the closing fade (10 s, then 52
@@ -53,8 +61,8 @@ struct LoadedPlan {
 std::shared_ptr<LoadedPlan> loadPlan(const std::string& path) {
     auto loaded = std::make_shared<LoadedPlan>();
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, &bytes)) loaded->error = path + ": cannot be read";
-    else parsePlan(std::string(bytes.begin(), bytes.end()), path, &loaded->plan, &loaded->error);
+    if (toolkit::readWholeFile(path, &bytes, &loaded->error))
+        parsePlan(std::string(bytes.begin(), bytes.end()), path, &loaded->plan, &loaded->error);
     return loaded;
 }
 
@@ -65,25 +73,26 @@ const SequenceTiming* timingFor(const PlanSequence& sequence) {
     return nullptr;
 }
 
-paint::Image toPaintImage(const Image& rgb) {
-    paint::Image out(rgb.width, rgb.height);
-    for (std::size_t i = 0; i < rgb.pixels.size(); ++i) out.rgb[i] = rgb.pixels[i];
-    return out;
-}
-
-Image toRgb(const paint::Image& image) {
-    Image out(image.width, image.height, 3);
-    for (std::size_t i = 0; i < image.rgb.size(); ++i)
-        out.pixels[i] = static_cast<std::uint8_t>(std::clamp(std::lround(image.rgb[i]), 0L, 255L));
-    return out;
-}
-
 // The pictures a build paints (0-based): all, or for a quick build the first, the middle and the last.
 std::vector<int> paintedPictures(int count, bool quick) {
     std::vector<int> pictures;
     for (int i = 0; i < count; ++i)
         if (!quick || i == 0 || i == count / 2 || i == count - 1) pictures.push_back(i);
     return pictures;
+}
+
+// Where picture `picture` (1-based) may paint: everywhere but the sequence's kept boxes; empty when nothing is kept.
+std::vector<float> paintableRegion(const PlanSequence& sequence, int picture) {
+    std::vector<float> region;
+    for (const KeepOut& box : sequence.keepOut) {
+        if (picture < box.first || picture > box.last) continue;
+        if (region.empty()) region.assign(std::size_t(kCanvasWidth) * kCanvasHeight, 1.0f);
+        const int x0 = static_cast<int>(std::floor(box.left * kCanvasWidth)), x1 = static_cast<int>(std::ceil(box.right * kCanvasWidth));
+        const int y0 = static_cast<int>(std::floor(box.top * kCanvasHeight)), y1 = static_cast<int>(std::ceil(box.bottom * kCanvasHeight));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) region[std::size_t(y) * kCanvasWidth + std::size_t(x)] = 0.0f;
+    }
+    return region;
 }
 
 std::string sequenceLabel(const PlanSequence& sequence) {
@@ -108,6 +117,11 @@ bool paintSequence(const LoadedPlan& loaded, std::size_t index, const BuildOptio
     painterOptions.framesPerPicture = timing->framesPerPicture;
     painterOptions.seed = static_cast<std::uint32_t>(index + 1);
     const paint::Painter painter(painterOptions, data);
+    // A band is one frame of the player's budget (level 1 one short, so that 20 bands fit the file's limit).
+    paint::PainterOptions bandOptions = painterOptions;
+    bandOptions.framesPerPicture = 1;
+    bandOptions.maxStrokes = {0, paint::kFrameBudget[1], paint::kFrameBudget[2] - 1};
+    const paint::Painter bandPainter(bandOptions, data);
     PictureFramer framer(loaded.plan);
 
     const int count = static_cast<int>(sequence.shots.size());
@@ -120,14 +134,20 @@ bool paintSequence(const LoadedPlan& loaded, std::size_t index, const BuildOptio
         const std::string name = sequence.pictureName(i + 1);
         if (next < painted.size() && painted[next] == i) {
             ++next;
-            Image framed;
+            toolkit::Image framed;
             if (!framer.frame(sequence.shots[static_cast<std::size_t>(i)], &framed, error)) return false;
-            paint::PaintedPicture picture = painter.paintPicture(toPaintImage(framed), previous ? &*previous : nullptr);
+            const std::vector<float> region = paintableRegion(sequence, i + 1);
+            paint::PaintedPicture picture =
+                timing->bands > 0 ? paintInBands(bandPainter, paint::fromRgbBytes(framed), previous ? &*previous : nullptr, timing->bands)
+                                  : painter.paintPicture(paint::fromRgbBytes(framed), previous ? &*previous : nullptr,
+                                                         region.empty() ? nullptr : &region);
+            if (timing->minFramesPerPicture > 0) spreadFinestLevel(&picture.strokes, timing->minFramesPerPicture);
             std::vector<std::uint8_t> bytes = strokes::encodeStrokeFile(picture.strokes[0], picture.strokes[1],
                                                                         picture.strokes[2]);
             if (bytes.size() >= strokes::kStrokeBlockSize)
                 return *error = name + ".stroke: " + std::to_string(bytes.size()) + " bytes, too large to play", false;
-            const Image preview = toRgb(paint::resample(painter.screenOf(picture.canvas), kPreviewWidth, kPreviewHeight));
+            const toolkit::Image preview =
+                paint::toRgbBytes(paint::resample(painter.screenOf(picture.canvas), kPreviewWidth, kPreviewHeight));
             char note[200];
             std::snprintf(note, sizeof note, "%s: strokes %zu/%zu/%zu, %zu bytes, %d frames to paint, screen PSNR %.1f dB",
                           name.c_str(), picture.strokes[0].size(), picture.strokes[1].size(), picture.strokes[2].size(),
@@ -136,7 +156,7 @@ bool paintSequence(const LoadedPlan& loaded, std::size_t index, const BuildOptio
             totalFrames += framesOnScreen(picture.frames(), settings.minFrameTime);
             productOf[static_cast<std::size_t>(i)] = result->products.size();
             result->products.push_back({"Data/" + name + ".stroke", std::move(bytes)});
-            result->products.push_back({"previews/painted/" + name + ".png", encodePng(preview)});
+            result->products.push_back({"previews/painted/" + name + ".png", toolkit::encodePng(preview)});
             previous = std::move(picture);
         } else {
             // Quick builds: the nearest painted picture before this one stands in for it.
@@ -154,44 +174,23 @@ bool paintSequence(const LoadedPlan& loaded, std::size_t index, const BuildOptio
     return true;
 }
 
-// The stroke counts of a stroke file's three sets; false when the bytes are not one.
-bool strokeCounts(const std::vector<std::uint8_t>& bytes, std::array<int, 3>* counts) {
-    std::size_t at = 0;
-    auto word = [&](std::int32_t* out) {
-        if (at + 4 > bytes.size()) return false;
-        *out = static_cast<std::int32_t>(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
-                                         (static_cast<std::uint32_t>(bytes[at + 3]) << 24));
-        at += 4;
-        return true;
-    };
-    for (int level = 0; level < 3; ++level) {
-        std::int32_t count = 0;
-        if (!word(&count) || count < 0) return false;
-        (*counts)[static_cast<std::size_t>(level)] = count;
-        for (std::int32_t r = 0; r < count; ++r) {
-            std::int32_t points = 0;
-            if (!word(&points) || points <= 0) return false;
-            at += 4 + 8 * static_cast<std::size_t>(points);
-        }
+// The stroke counts of a stroke file's three sets (level 3 first); false with `error` naming the file when it
+// cannot be read or is not a stroke file the player reads.
+bool strokeCounts(const std::string& path, std::array<int, 3>* counts, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    if (!toolkit::readWholeFile(path, &bytes, error)) return false;
+    strokes::StrokeSet sets[3];
+    std::string why;
+    if (!strokes::decodeStrokeFile(bytes.data(), bytes.size(), sets, &why)) {
+        *error = path + ": not a stroke file the player reads: " + why;
+        return false;
     }
-    return at == bytes.size();
+    for (std::size_t level = 0; level < 3; ++level) (*counts)[level] = static_cast<int>(sets[level].size());
+    return true;
 }
 
-}  // namespace
-
-int framesOnScreen(int framesToComplete, unsigned minFrameTimeMs) {
-    const int k = std::max(1, framesToComplete);
-    int repeats = 1;
-    while ((repeats * k - 1) * 1000.0 / kFps < minFrameTimeMs) ++repeats;
-    return repeats * k;
-}
-
-void addPictureRecipes(AssetBuilder* builder) {
-    const BuildOptions options = builder->options();
-    const std::string planPath = options.assetsDir + "/production.txt";
-    const std::shared_ptr<LoadedPlan> loaded = loadPlan(planPath);
-
-    // What every picture is painted from, before painting: the framed photos.
+// What every picture is painted from, before painting: the framed photos, on one sheet.
+void addFramingRecipe(AssetBuilder* builder, const std::shared_ptr<LoadedPlan>& loaded, const std::string& planPath) {
     builder->add({"framing", Stage::Pictures, {"previews/framing.png"},
                   [=](ContentHash* hash) {
                       hash->addFile(planPath);
@@ -207,14 +206,32 @@ void addPictureRecipes(AssetBuilder* builder) {
                               if (!framer.frame(sequence.shots[i], &entry.image, error, true)) return false;
                               entries.push_back(std::move(entry));
                           }
-                      result->products.push_back({"previews/framing.png", encodePng(contactSheet(entries, 10, 128))});
+                      result->products.push_back(
+                          {"previews/framing.png", toolkit::encodePng(contactSheet(entries, 10, 128))});
                       return true;
                   }});
-    if (!loaded->error.empty()) {
-        // The framing recipe reports it; no sequence can be painted.
-        return;
-    }
+}
 
+// What sequence `s` is painted from: its shots (photos by content, views, blends), the brush and the paper.
+void addSequenceInputs(ContentHash* hash, const ProductionPlan& plan, std::size_t s, const BuildOptions& options) {
+    const PlanSequence& sequence = plan.sequences[s];
+    hash->add(std::string_view(sequence.format));
+    for (const Shot& shot : sequence.shots) {
+        for (int photo : {shot.photoA, shot.photoB})
+            if (photo >= 0) hash->addFile(plan.photos[static_cast<std::size_t>(photo)].path);
+        for (double v : {shot.viewA.x, shot.viewA.y, shot.viewA.zoom, shot.viewB.x, shot.viewB.y, shot.viewB.zoom,
+                         shot.blend})
+            hash->add(v);
+    }
+    for (const KeepOut& box : sequence.keepOut)
+        for (double v : {double(box.first), double(box.last), box.left, box.top, box.right, box.bottom}) hash->add(v);
+    hash->addFile(options.outDir + "/" + paint::kBrushFile);
+    hash->addFile(options.outDir + "/" + paint::kPaperFile);
+}
+
+// One recipe per sequence. The names of every picture, in order.
+std::vector<std::string> addSequenceRecipes(AssetBuilder* builder, const std::shared_ptr<LoadedPlan>& loaded,
+                                            const BuildOptions& options) {
     std::vector<std::string> names;
     for (std::size_t s = 0; s < loaded->plan.sequences.size(); ++s) {
         const PlanSequence& sequence = loaded->plan.sequences[s];
@@ -226,26 +243,16 @@ void addPictureRecipes(AssetBuilder* builder) {
             names.push_back(name);
         }
         builder->add({"pictures " + sequenceLabel(sequence), Stage::Pictures, files,
-                      [=](ContentHash* hash) {
-                          // This sequence's shots (photos by content, views, blends), the brush and the paper.
-                          const PlanSequence& seq = loaded->plan.sequences[s];
-                          hash->add(std::string_view(seq.format));
-                          for (const Shot& shot : seq.shots) {
-                              for (int photo : {shot.photoA, shot.photoB})
-                                  if (photo >= 0) hash->addFile(loaded->plan.photos[static_cast<std::size_t>(photo)].path);
-                              for (double v : {shot.viewA.x, shot.viewA.y, shot.viewA.zoom, shot.viewB.x, shot.viewB.y,
-                                               shot.viewB.zoom, shot.blend})
-                                  hash->add(v);
-                          }
-                          hash->addFile(options.outDir + "/" + paint::kBrushFile);
-                          hash->addFile(options.outDir + "/" + paint::kPaperFile);
-                      },
+                      [=](ContentHash* hash) { addSequenceInputs(hash, loaded->plan, s, options); },
                       [=](RecipeResult* result, std::string* error) {
                           return paintSequence(*loaded, s, options, result, error);
                       }});
     }
+    return names;
+}
 
-    // The demo's length at 60 fps, from the stroke files as built.
+// The demo's length at 60 fps, from the stroke files as built.
+void addTimingCheck(AssetBuilder* builder, const std::shared_ptr<LoadedPlan>& loaded, const BuildOptions& options) {
     builder->addCheck(Stage::Pictures, [=](std::vector<std::string>* notes, std::string* error) {
         int total = kTitleFrames + kClosingFadeFrames;
         for (const PlanSequence& sequence : loaded->plan.sequences) {
@@ -253,27 +260,31 @@ void addPictureRecipes(AssetBuilder* builder) {
             if (!timing) continue;
             int frames = 0;
             for (std::size_t i = 0; i < sequence.shots.size(); ++i) {
-                const std::string path = options.outDir + "/Data/" + sequence.pictureName(static_cast<int>(i) + 1) + ".stroke";
-                std::vector<std::uint8_t> bytes;
+                const std::string path =
+                    options.outDir + "/Data/" + sequence.pictureName(static_cast<int>(i) + 1) + ".stroke";
                 std::array<int, 3> counts{};
-                if (!readWholeFile(path, &bytes) || !strokeCounts(bytes, &counts))
-                    return *error = path + ": missing or not a stroke file", false;
-                frames += framesOnScreen(paint::framesToComplete(counts), demo::sceneSettingsFor(timing->kind).minFrameTime);
+                if (!strokeCounts(path, &counts, error)) return false;
+                frames += framesOnScreen(paint::framesToComplete(counts),
+                                         demo::sceneSettingsFor(timing->kind).minFrameTime);
             }
             total += frames;
             char note[160];
-            std::snprintf(note, sizeof note, "timing, %s: %d frames, %.1f s at 60 fps", sequence.format.c_str(), frames,
-                          frames / kFps);
+            std::snprintf(note, sizeof note, "timing, %s: %d frames, %.1f s at 60 fps", sequence.format.c_str(),
+                          frames, frames / kFps);
             notes->push_back(note);
         }
         char note[160];
-        std::snprintf(note, sizeof note, "timing, whole demo: about %d frames, %.1f s at 60 fps (title and closing fade "
-                      "counted as %d frames)", total, total / kFps, kTitleFrames + kClosingFadeFrames);
+        std::snprintf(note, sizeof note,
+                      "timing, whole demo: about %d frames, %.1f s at 60 fps (title and closing fade counted as %d "
+                      "frames)",
+                      total, total / kFps, kTitleFrames + kClosingFadeFrames);
         notes->push_back(note);
         return true;
     });
+}
 
-    // The contact sheet: every painted picture as the viewer sees it, labelled.
+// The contact sheet: every painted picture as the viewer sees it, labelled.
+void addContactSheetCheck(AssetBuilder* builder, const std::vector<std::string>& names, const BuildOptions& options) {
     builder->addCheck(Stage::Pictures, [=](std::vector<std::string>* notes, std::string* error) {
         std::vector<SheetEntry> entries;
         for (const std::string& name : names) {
@@ -283,10 +294,31 @@ void addPictureRecipes(AssetBuilder* builder) {
             entries.push_back(std::move(entry));
         }
         const std::string sheet = options.outDir + "/contact-sheet.png";
-        if (!writeFileAtomically(sheet, encodePng(contactSheet(entries, 12, 160)), error)) return false;
+        if (!toolkit::writePng(sheet, contactSheet(entries, 12, 160), error)) return false;
         notes->push_back("contact sheet: " + std::to_string(entries.size()) + " pictures in " + sheet);
         return true;
     });
+}
+
+}  // namespace
+
+int framesOnScreen(int framesToComplete, unsigned minFrameTimeMs) {
+    const int k = std::max(1, framesToComplete);
+    int repeats = 1;
+    while ((repeats * k - 1) * 1000.0 / kFps < minFrameTimeMs) ++repeats;
+    return repeats * k;
+}
+
+void addPictureRecipes(AssetBuilder* builder) {
+    const BuildOptions options = builder->options();
+    const std::string planPath = options.assetsDir + "/production.txt";
+    const std::shared_ptr<LoadedPlan> loaded = loadPlan(planPath);
+    addFramingRecipe(builder, loaded, planPath);
+    // Without a description the framing recipe reports why; no sequence can be painted.
+    if (!loaded->error.empty()) return;
+    const std::vector<std::string> names = addSequenceRecipes(builder, loaded, options);
+    addTimingCheck(builder, loaded, options);
+    addContactSheetCheck(builder, names, options);
 }
 
 }  // namespace assets

@@ -7,6 +7,8 @@
 //   move A-B PHOTO VIEW -> VIEW          pictures A..B: the camera moves from one view to the other
 //   fade A-B PHOTO VIEW -> PHOTO VIEW    pictures A..B: a cross-fade from one photo to the other
 //   still N PHOTO VIEW                   picture N: one view
+//   keep A-B X0 Y0 X1 Y1                 pictures A..B paint nothing inside the box (fractions of the canvas,
+//                                        left, top, right, bottom): what the player writes there stays clear
 //
 // A VIEW is three numbers: the centre's x and y as fractions of the photo (0..1) and a zoom (1 = the widest
 // crop of the screen's 4:3 shape the photo has, 2 = half as wide). A move goes at an even pace (in x, y and in
@@ -39,9 +41,17 @@ struct PlanPhoto {
     std::string path;  // full path under /usr/share
 };
 
+// A box of the canvas (fractions, left < right, top < bottom) that pictures `first`..`last` (1-based) leave
+// unpainted.
+struct KeepOut {
+    int first = 1, last = 1;
+    double left = 0, top = 0, right = 1, bottom = 1;
+};
+
 struct PlanSequence {
     std::string format;       // "kir%02i"
     std::vector<Shot> shots;  // index 0 is picture 1
+    std::vector<KeepOut> keepOut;
     std::string pictureName(int picture) const;  // the format applied to a 1-based picture number
 };
 

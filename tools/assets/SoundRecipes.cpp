@@ -7,39 +7,41 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 
 #include "ChildProcess.h"
+#include "DemoLoudness.h"
 #include "Dsp.h"
-#include "OutputFile.h"
+#include "Loudness.h"
+#include "Mastering.h"
 #include "Score.h"
 #include "ScoreRenderer.h"
 #include "SoundSynthesis.h"
 #include "VoiceCue.h"
 #include "mp3encode/Mp3Encoder.h"
 #include "sound/Mp3Decoder.h"
+#include "toolkit/WholeFile.h"
 
 namespace assets {
 
 namespace {
 
-// Peak level of each sound (full scale 1). Background loops: henki plays at 1 in the opening and at 0.5 from the
-// title on, with suhina; exp can play twice at once in the title finale.
-constexpr double kHenkiPeak = 0.36;
-constexpr double kSuhinaPeak = 0.16;
-constexpr double kImpactPeak = 0.22;
-constexpr double kTapsPeak = 0.4;
-constexpr double kNaturePeak = 0.34;
-constexpr double kVoicePeak = 0.36;
+// What each sound is mastered to: its integrated loudness at volume 1 and its true-peak ceiling. The targets add
+// up, scene by scene at the volumes the player sets, to the demo's loudness (kDemoLoudness in DemoLoudness.h):
+// henki carries the opening alone at volume 1; from the title on it plays at 0.5 (6 dB down) under suhina, which
+// takes the lead; nature_1 carries the closing; the voices sit a little above the music they come over; the
+// shakes and the taps are short, and their ceilings (what may sound at once must stay below full scale) set
+// their level more than their loudness does.
+const MasterTarget kHenki{-15.3, -5.0};
+const MasterTarget kSuhina{-18.0, -7.5};
+const MasterTarget kImpact{-27.0, -14.0};
+const MasterTarget kTaps{-23.0, -9.0};
+const MasterTarget kNature{-16.0, -5.0};
+const MasterTarget kVoice{-16.5, -7.0};
 
-std::string decibels(double peak) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f dBFS", 20.0 * std::log10(std::max(peak, 1e-9)));
-    return text;
-}
-
-// Encodes, decodes again and describes the result; false when the decoded sound is not what went in.
-bool encodeChecked(const std::string& name, const Audio& audio, bool loop, RecipeResult* result, std::string* error) {
+// Encodes, decodes again and describes the result; false when the decoded sound is not what went in, or carries
+// an offset.
+bool encodeChecked(const std::string& name, const Audio& audio, bool loop, const MasterFigures& mastered,
+                   RecipeResult* result, std::string* error) {
     const std::vector<std::uint8_t> mp3 = loop ? mp3encode::encodeLoopMp3(audio.samples) : mp3encode::encodeMp3(audio.samples);
     sound::DecodedAudio decoded;
     std::string why;
@@ -52,11 +54,16 @@ bool encodeChecked(const std::string& name, const Audio& audio, bool loop, Recip
                  std::to_string(audio.frames());
         return false;
     }
-    double peak = 0.0;
-    for (float s : decoded.samples) peak = std::max(peak, static_cast<double>(std::fabs(s)));
-    char text[256];
-    std::snprintf(text, sizeof text, "%s.mp3: %.2f s, %zu bytes, peak %.3f (%s) decoded", name.c_str(),
-                  static_cast<double>(audio.frames()) / kSampleRate, mp3.size(), peak, decibels(peak).c_str());
+    LoudnessFigures figures;
+    if (!measureLoudness(decoded.samples.data(), decoded.frames(), &figures, error)) return false;
+    const double mean = largestMean(decoded.samples.data(), decoded.frames());
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "%s.mp3: %.2f s, %zu bytes; mastered by %+.1f dB to %.1f LUFS, true peak %.1f dBTP; decoded %.1f LUFS, "
+                  "true peak %.1f dBTP, sample peak %.3f, mean %.5f",
+                  name.c_str(), static_cast<double>(audio.frames()) / kSampleRate, mp3.size(), mastered.gain,
+                  mastered.loudness, mastered.truePeak, figures.integrated, toDecibels(figures.truePeak),
+                  figures.samplePeak, mean);
     std::string note = text;
     if (loop) {
         const SeamSteps steps = seamSteps(decoded.samples.data(), decoded.frames());
@@ -68,6 +75,11 @@ bool encodeChecked(const std::string& name, const Audio& audio, bool loop, Recip
             return false;
         }
     }
+    if (mean > kMaxMean) {
+        *error = name + ".mp3 carries an offset: its mean is " + std::to_string(mean) + " of full scale, above " +
+                 std::to_string(kMaxMean) + " (" + note + ")";
+        return false;
+    }
     result->notes.push_back(note);
     result->products.push_back({"Data/" + name + ".mp3", mp3});
     return true;
@@ -76,10 +88,7 @@ bool encodeChecked(const std::string& name, const Audio& audio, bool loop, Recip
 // A score's text, parsed; false with the parser's message.
 bool loadScore(const std::string& path, Score* score, std::string* error) {
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, &bytes)) {
-        *error = path + ": cannot be read";
-        return false;
-    }
+    if (!toolkit::readWholeFile(path, &bytes, error)) return false;
     return parseScore(std::string(bytes.begin(), bytes.end()), path, score, error);
 }
 
@@ -92,35 +101,24 @@ void addSoundfont(ContentHash* hash) {
 }
 
 void addSound(AssetBuilder* builder, const std::string& name, std::function<void(ContentHash*)> inputs,
-              std::function<bool(Audio*, std::string*)> make, bool loop, double peak) {
+              std::function<bool(Audio*, std::string*)> make, bool loop, MasterTarget target) {
     builder->add({name + ".mp3", Stage::Sounds, {"Data/" + name + ".mp3"},
                   [=](ContentHash* hash) {
-                      hash->add(peak).add(std::string_view(mp3encode::encoderVersion()));
+                      hash->add(target.loudness).add(target.ceiling).add(std::string_view(mp3encode::encoderVersion()));
                       if (inputs) inputs(hash);
                   },
                   [=](RecipeResult* result, std::string* error) {
                       Audio audio;
                       if (!make(&audio, error)) return false;
-                      normalize(&audio, peak);
-                      return encodeChecked(name, audio, loop, result, error);
+                      MasterFigures mastered;
+                      if (!master(&audio, target, loop, &mastered, error)) return *error = name + ": " + *error, false;
+                      return encodeChecked(name, audio, loop, mastered, result, error);
                   }});
 }
 
 // The voice programs are inputs of the voice cues: their files stand for their versions.
 void addVoicePrograms(ContentHash* hash) {
     for (const char* program : {"espeak-ng", "sox"}) hash->addFile(findProgram(program));
-}
-
-bool decodeFile(const std::string& path, Audio* out, std::string* error) {
-    std::vector<std::uint8_t> bytes;
-    sound::DecodedAudio decoded;
-    std::string why;
-    if (!readWholeFile(path, &bytes) || sound::decodeMp3(bytes.data(), bytes.size(), &decoded, &why) != sound::Ok) {
-        *error = path + ": cannot be decoded " + why;
-        return false;
-    }
-    out->samples = std::move(decoded.samples);
-    return true;
 }
 
 }  // namespace
@@ -142,9 +140,9 @@ void addSoundRecipes(AssetBuilder* builder) {
                  for (std::size_t i = 0; i < audio->samples.size(); ++i) audio->samples[i] += 0.35f * rustle.samples[i];
                  return true;
              },
-             true, kSuhinaPeak);
+             true, kSuhina);
     addSound(builder, "exp", nullptr, [](Audio* audio, std::string*) { return *audio = makeImpact(101), true; }, false,
-             kImpactPeak);
+             kImpact);
     const std::string henkiScore = assetsDir + "/henki.score";
     addSound(builder, "henki",
              [=](ContentHash* h) { h->addFile(henkiScore), addSoundfont(h); },
@@ -156,61 +154,27 @@ void addSoundRecipes(AssetBuilder* builder) {
                  processLoop(audio, [](Audio* a) { addReverb(a, 3.0, 0.6, 0.25); });
                  return true;
              },
-             true, kHenkiPeak);
+             true, kHenki);
     addSound(builder, "naputus1a", nullptr,
-             [](Audio* audio, std::string*) { return *audio = makeBrushTaps(201, 7, 3.0), true; }, false, kTapsPeak);
+             [](Audio* audio, std::string*) { return *audio = makeBrushTaps(201, 7, 3.0), true; }, false, kTaps);
     addSound(builder, "naputus2", nullptr,
-             [](Audio* audio, std::string*) { return *audio = makeBrushTaps(202, 4, 2.4), true; }, false, kTapsPeak);
+             [](Audio* audio, std::string*) { return *audio = makeBrushTaps(202, 4, 2.4), true; }, false, kTaps);
     addSound(builder, "nature_1", nullptr,
-             [](Audio* audio, std::string*) { return *audio = makeNature(401, 30.0), true; }, false, kNaturePeak);
+             [](Audio* audio, std::string*) { return *audio = makeNature(401, 30.0), true; }, false, kNature);
     addSound(builder, "loveyou", addVoicePrograms,
              [=](Audio* audio, std::string* error) {
                  return makeVoiceCue("i love you", {{"en-us+f2", 45, 110, 0.0, 1.0}}, scratch + "-loveyou", audio,
                                      error);
              },
-             false, kVoicePeak);
+             false, kVoice);
     addSound(builder, "welove", addVoicePrograms,
              [=](Audio* audio, std::string* error) {
                  return makeVoiceCue("we love", {{"en-us+f2", 50, 105, 0.0, 0.8}, {"en-us+m3", 35, 105, 0.04, 0.7}},
                                      scratch + "-welove", audio, error);
              },
-             false, kVoicePeak);
+             false, kVoice);
 
-    // Scene by scene, the sounds that may play together and the volume the player gives each.
-    const std::string data = builder->options().outDir + "/Data/";
-    builder->addCheck(Stage::Sounds, [=](std::vector<std::string>* notes, std::string* error) {
-        std::map<std::string, Audio> sounds;
-        for (const char* name : {"suhina", "exp", "henki", "naputus1a", "naputus2", "nature_1", "loveyou", "welove"})
-            if (!decodeFile(data + name + ".mp3", &sounds[name], error)) return false;
-        auto peak = [&](const char* name) { return peakOf(sounds[name]); };
-        // The title finale's shakes come about a second apart but can bunch up: two at once and three before.
-        const double shakes = overlappedPeak(sounds["exp"], {0.0, 0.0, 0.9, 1.8, 2.7});
-        // The two taps of the opening are 48 pictures apart; the last shake may still ring when the second
-        // sequence starts its voice; the closing fades the background loops out in its first ten frames, long
-        // before its voice cue comes near the end of the nature sound.
-        const struct {
-            const char* scene;
-            double sum;
-        } scenes[] = {
-            {"opening", peak("henki") + std::max(peak("naputus1a"), peak("naputus2"))},
-            {"title", 0.5 * peak("henki") + peak("suhina") + shakes},
-            {"second", 0.5 * peak("henki") + peak("suhina") + peak("exp") + peak("loveyou")},
-            {"closing", std::max(0.5 * peak("henki") + peak("suhina") + peak("nature_1"),
-                                 peak("nature_1") + peak("welove"))},
-        };
-        bool ok = true;
-        for (const auto& s : scenes) {
-            char text[160];
-            std::snprintf(text, sizeof text, "mix, %s: peaks add up to at most %.3f (%s)", s.scene, s.sum,
-                          decibels(s.sum).c_str());
-            notes->push_back(text);
-            if (s.sum >= 1.0) {
-                *error = std::string("the sounds of the ") + s.scene + " could clip together (" + text + ")";
-                ok = false;
-            }
-        }
-        return ok;
-    });
+    addDemoLoudnessCheck(builder);
 }
 
 }  // namespace assets

@@ -1,11 +1,11 @@
 #pragma once
-// The recipes of the eight sounds and the mix check.
+// The recipes of the eight sounds, and the check of the demo's mix.
 //
-// Each sound is made as float stereo, brought to its own peak level (the levels are chosen so that what can
-// play at once, at the volumes the player sets, stays below full scale), encoded as VBR MP3 with the gapless
-// info tag (the two loops with pre- and post-roll), then decoded again with the player's decoder to check its
-// length and, for the loops, the seam. The mix check adds up, scene by scene, the peaks of what may sound
-// together and fails the build if any sum reaches full scale.
+// Each sound is made as float stereo, mastered (Mastering.h: DC out, fades or a quiet loop start, its own
+// loudness and true-peak ceiling, chosen so that the sounds of each scene at the volumes the player sets add up
+// to the demo's loudness), encoded as VBR MP3 with the gapless info tag (the two loops with pre- and post-roll),
+// then decoded again with the player's decoder to check its length, its offset (mean) and, for the loops, the
+// seam. Once the pictures are painted, the player's own mix of the whole demo is measured (DemoLoudness.h).
 
 #include "AssetBuilder.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "NoiseField.h"
-#include "Random.h"
+#include "toolkit/SplitMix.h"
 
 namespace assets {
 
@@ -23,7 +23,7 @@ void addPanned(Audio* audio, std::size_t at, const std::vector<float>& mono, dou
 }
 
 // One tap of a loaded brush on stretched canvas: a papery click, the thump of the canvas, a little bristle hiss.
-std::vector<float> tap(Random* random, double strength) {
+std::vector<float> tap(toolkit::SplitMix* random, double strength) {
     const std::size_t n = secondsToFrames(0.35);
     std::vector<float> out(n);
     Biquad click = Biquad::bandPass(random->uniform(1800, 3200), 1.2);
@@ -45,7 +45,7 @@ std::vector<float> tap(Random* random, double strength) {
 }  // namespace
 
 Audio makeImpact(std::uint64_t seed) {
-    Random random(seed);
+    toolkit::SplitMix random(seed);
     Audio audio(secondsToFrames(5.0));
     Biquad hitFilter = Biquad::lowPass(900, 0.8);
     Biquad rumbleLeft = Biquad::lowPass(140, 0.7), rumbleRight = Biquad::lowPass(150, 0.7);
@@ -71,7 +71,7 @@ Audio makeImpact(std::uint64_t seed) {
 }
 
 Audio makeBrushTaps(std::uint64_t seed, int taps, double seconds) {
-    Random random(seed);
+    toolkit::SplitMix random(seed);
     Audio audio(secondsToFrames(seconds));
     double t = 0.08;
     const double spacing = (seconds - 0.6) / std::max(1, taps);
@@ -87,7 +87,7 @@ Audio makeBrushTaps(std::uint64_t seed, int taps, double seconds) {
 }
 
 Audio makeNature(std::uint64_t seed, double seconds) {
-    Random random(seed);
+    toolkit::SplitMix random(seed);
     const std::size_t n = secondsToFrames(seconds);
     Audio audio(n);
     // Wind: brown noise through a low-pass whose opening and level drift slowly.
@@ -145,12 +145,14 @@ Audio makeNature(std::uint64_t seed, double seconds) {
         }
     }
     addReverb(&audio, 1.4, 0.5, 0.3);
-    fadeInOut(&audio, 2.0, 4.0);
+    // It comes in as the closing turns the music down (within a sixth of a second): a quick fade-in takes
+    // over from the music instead of leaving a hole after it.
+    fadeInOut(&audio, 0.3, 4.0);
     return audio;
 }
 
 Audio makeRustleLoop(std::uint64_t seed, double seconds) {
-    Random random(seed);
+    toolkit::SplitMix random(seed);
     const std::size_t n = secondsToFrames(seconds);
     Audio audio(n);
     // Swells of a few seconds; the lattice wraps after exactly one period, so the swells repeat with the loop.

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "BrushTextures.h"
-#include "OutputFile.h"
+#include "ImageFiles.h"
 #include "PaperTexture.h"
+#include "toolkit/PngFile.h"
+#include "toolkit/WholeFile.h"
 
 namespace assets {
 
@@ -16,14 +18,14 @@ std::string bytesText(const double rgb[3]) {
     return text;
 }
 
-void addDab(AssetBuilder* builder, const std::string& file, const std::string& preview, Image (*make)(), bool tga) {
+void addDab(AssetBuilder* builder, const std::string& file, const std::string& preview, toolkit::Image (*make)(), bool tga) {
     builder->add({file, Stage::Textures, {"Data/" + file, "previews/" + preview},
                   [](ContentHash*) {},
                   [=](RecipeResult* result, std::string*) {
-                      const Image dab = make();
+                      const toolkit::Image dab = make();
                       result->products.push_back({"Data/" + file, tga ? encodeTga(dab) : encodeJpeg(dab, 95)});
                       result->products.push_back(
-                          {"previews/" + preview, encodePng(enlarged(tga ? brushPreview(dab) : dab, 4))});
+                          {"previews/" + preview, toolkit::encodePng(toolkit::enlarged(tga ? brushPreview(dab) : dab, 4))});
                       return true;
                   }});
 }
@@ -34,10 +36,10 @@ void addTextureRecipes(AssetBuilder* builder) {
     builder->add({"canvas.jpg", Stage::Textures, {"Data/canvas.jpg", "previews/canvas.png", "previews/title-over-paper.png"},
                   [](ContentHash*) {},
                   [](RecipeResult* result, std::string*) {
-                      const Image paper = makePaper();
+                      const toolkit::Image paper = makePaper();
                       result->products.push_back({"Data/canvas.jpg", encodeJpeg(paper, 92)});
-                      result->products.push_back({"previews/canvas.png", encodePng(paper)});
-                      result->products.push_back({"previews/title-over-paper.png", encodePng(titleOverPaper(paper))});
+                      result->products.push_back({"previews/canvas.png", toolkit::encodePng(paper)});
+                      result->products.push_back({"previews/title-over-paper.png", toolkit::encodePng(titleOverPaper(paper))});
                       const PaperRange range = measurePaperRange(paper);
                       result->notes.push_back("paper: mean colour " + bytesText(range.meanPaper) +
                                               "; a canvas shows from " + bytesText(range.darkest) + " to " +
@@ -56,10 +58,7 @@ void addFontRecipe(AssetBuilder* builder) {
                   [=](ContentHash* hash) { hash->addFile(source); },
                   [=](RecipeResult* result, std::string* error) {
                       std::vector<std::uint8_t> bytes;
-                      if (!readWholeFile(source, &bytes)) {
-                          *error = source + ": cannot be read";
-                          return false;
-                      }
+                      if (!toolkit::readWholeFile(source, &bytes, error)) return false;
                       result->products.push_back({"Data/font.txt", std::move(bytes)});
                       return true;
                   }});

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "ChildProcess.h"
-#include "OutputFile.h"
+#include "toolkit/WholeFile.h"
 
 namespace assets {
 
@@ -91,10 +91,14 @@ bool makeVoiceCue(const std::string& text, const std::vector<VoiceLayer>& layers
             return false;
         }
         std::vector<std::uint8_t> bytes;
-        Audio voice;
         std::string why;
-        if (!readWholeFile(shaped, &bytes) || !readWav(bytes, &voice, &why)) {
-            *error = "sox output " + shaped + ": " + (why.empty() ? "cannot be read" : why);
+        if (!toolkit::readWholeFile(shaped, &bytes, &why)) {
+            *error = "sox output " + why;
+            return false;
+        }
+        Audio voice;
+        if (!readWav(bytes, &voice, &why)) {
+            *error = "sox output " + shaped + ": " + why;
             return false;
         }
         const std::size_t offset = secondsToFrames(layer.delaySeconds);

@@ -1,15 +1,15 @@
 // tessary-assets: builds the production's Data folder (textures, the font, sounds, painted pictures) from the
 // sources in assets/ and the photos, soundfont and voice programs the bootstrap installs.
 
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "AssetBuilder.h"
 #include "PictureRecipes.h"
 #include "SoundRecipes.h"
 #include "TextureRecipes.h"
+#include "toolkit/CommandLine.h"
+#include "toolkit/Stopwatch.h"
 
 namespace {
 
@@ -32,53 +32,45 @@ const char* const kUsage =
     "\n"
     "Exit codes: 0 built (or up to date), 1 a recipe failed (its message names the file), 2 bad command line.\n";
 
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "tessary-assets: %s\n%s", message.c_str(), kUsage);
-    return 2;
-}
+constexpr assets::Stage kStages[] = {assets::Stage::Textures, assets::Stage::Sounds, assets::Stage::Pictures};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     assets::BuildOptions options;
     options.assetsDir = TESSARY_ASSETS_DIR;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--out" || a == "--assets") {
-            if (!hasValue || !*argv[i + 1]) return usageError(a + " needs a folder");
-            (a == "--out" ? options.outDir : options.assetsDir) = argv[++i];
-        } else if (a == "--only") {
-            if (!hasValue) return usageError("--only needs textures, sounds or pictures");
-            const std::string stage = argv[++i];
-            options.onlyStage = true;
-            if (stage == "textures") options.only = assets::Stage::Textures;
-            else if (stage == "sounds") options.only = assets::Stage::Sounds;
-            else if (stage == "pictures") options.only = assets::Stage::Pictures;
-            else return usageError("--only needs textures, sounds or pictures, not " + stage);
-        } else if (a == "--quick") {
+    toolkit::CommandLine args(argc, argv, "tessary-assets", kUsage);
+    while (args.next()) {
+        std::size_t stage = 0;
+        if (args.is("--out")) {
+            args.value(&options.outDir, "a folder");
+        } else if (args.is("--assets")) {
+            args.value(&options.assetsDir, "a folder");
+        } else if (args.is("--only")) {
+            if (args.choice({"textures", "sounds", "pictures"}, &stage)) {  // as kStages
+                options.onlyStage = true;
+                options.only = kStages[stage];
+            }
+        } else if (args.is("--quick")) {
             options.quick = true;
-        } else if (a == "--quiet") {
+        } else if (args.is("--quiet")) {
             options.quiet = true;
         } else {
-            return usageError("unknown argument " + a);
+            args.unknown();
         }
     }
-    if (options.outDir.empty()) return usageError("--out DIR is needed");
+    if (options.outDir.empty()) args.fail("--out DIR is needed");
+    if (args.stopped()) return args.exitCode();
 
-    const auto start = std::chrono::steady_clock::now();
+    const toolkit::Stopwatch clock;
     assets::AssetBuilder builder(options);
     assets::addFontRecipe(&builder);
     assets::addTextureRecipes(&builder);
     assets::addSoundRecipes(&builder);
     assets::addPictureRecipes(&builder);
     const bool ok = builder.run();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!options.quiet)
         std::printf("tessary-assets: %d built, %d up to date in %.1f s; figures in %s/report.txt\n", builder.built(),
-                    builder.upToDate(), seconds, options.outDir.c_str());
+                    builder.upToDate(), clock.seconds(), options.outDir.c_str());
     return ok ? 0 : 1;
 }

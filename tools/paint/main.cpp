@@ -3,8 +3,7 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <cmath>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,10 @@
 #include "paint/Picture.h"
 #include "paint/SequenceName.h"
 #include "strokes/StrokeFile.h"
+#include "toolkit/CommandLine.h"
+#include "toolkit/PngFile.h"
+#include "toolkit/Progress.h"
+#include "toolkit/Stopwatch.h"
 
 namespace {
 
@@ -75,39 +78,21 @@ struct Options {
     paint::PainterOptions painter;
 };
 
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "tessary-paint: %s\n\n%s", message.c_str(), kUsage);
-    return 2;
-}
-
 int failure(const std::string& message) {
     std::fprintf(stderr, "tessary-paint: %s\n", message.c_str());
     return 1;
 }
 
-bool parseFloat(const char* s, double low, double high, float* out) {
-    char* end = nullptr;
-    const double v = std::strtod(s, &end);
-    if (end == s || *end != '\0' || !std::isfinite(v) || v < low || v > high) return false;
-    *out = static_cast<float>(v);
-    return true;
-}
-
-bool parseInt(const char* s, long long low, long long high, long long* out) {
-    char* end = nullptr;
-    const long long v = std::strtoll(s, &end, 10);
-    if (end == s || *end != '\0' || v < low || v > high) return false;
-    *out = v;
-    return true;
-}
-
+// "L3,L2,L1": three counts, each 0 to the most a level may hold.
 bool parseLevels(const std::string& s, std::array<int, 3>* out) {
     std::size_t at = 0;
     for (int i = 0; i < 3; ++i) {
         const std::size_t comma = i < 2 ? s.find(',', at) : s.size();
         if (comma == std::string::npos) return false;
-        long long v = 0;
-        if (!parseInt(s.substr(at, comma - at).c_str(), 0, strokes::kMaxStrokesPerSet, &v)) return false;
+        const std::string count = s.substr(at, comma - at);
+        char* end = nullptr;
+        const long long v = std::strtoll(count.c_str(), &end, 10);
+        if (end == count.c_str() || *end != '\0' || v < 0 || v > strokes::kMaxStrokesPerSet) return false;
         (*out)[std::size_t(i)] = static_cast<int>(v);
         at = comma + 1;
     }
@@ -116,64 +101,49 @@ bool parseLevels(const std::string& s, std::array<int, 3>* out) {
 
 // -1 when parsing succeeded, else the exit code.
 int parseArguments(int argc, char** argv, Options* o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        const bool takesValue = a == "-o" || a == "--sequence" || a == "--size-factor" || a == "--color-factor" ||
-                                a == "--max-strokes" || a == "--frames-per-picture" || a == "--method" ||
-                                a == "--target" || a == "--threads" || a == "--seed" || a == "--preview" ||
-                                a == "--data";
-        if (!takesValue) {
-            if (a.size() > 1 && a[0] == '-') return usageError("unknown option " + a);
-            o->images.push_back(a);
-            continue;
-        }
-        if (i + 1 >= argc) return usageError(a + " needs a value");
-        const char* v = argv[++i];
-        long long n = 0;
-        if (a == "-o") {
-            o->output = v;
-        } else if (a == "--sequence") {
-            o->sequence = v;
-        } else if (a == "--preview") {
-            o->previewDir = v;
-        } else if (a == "--data") {
-            o->dataDir = v;
-        } else if (a == "--size-factor") {
-            if (!parseFloat(v, paint::kMinSizeFactor, paint::kMaxSizeFactor, &o->painter.sizeFactor))
-                return usageError("--size-factor: a number from 0.05 to 4");
-        } else if (a == "--color-factor") {
-            if (!parseFloat(v, -16.0, 16.0, &o->painter.colorFactor)) return usageError("--color-factor: a number from -16 to 16");
-        } else if (a == "--max-strokes") {
-            if (!parseLevels(v, &o->painter.maxStrokes))
-                return usageError("--max-strokes: three counts L3,L2,L1, each 0 to " +
-                                  std::to_string(strokes::kMaxStrokesPerSet));
-        } else if (a == "--frames-per-picture") {
-            if (!parseInt(v, 1, 1000000, &n)) return usageError("--frames-per-picture: a whole number from 1");
-            o->painter.framesPerPicture = static_cast<int>(n);
-        } else if (a == "--method") {
-            const std::string m = v;
-            if (m != "optimized" && m != "classic") return usageError("--method: optimized or classic");
-            o->painter.method = m == "classic" ? paint::Method::Classic : paint::Method::Optimized;
-        } else if (a == "--target") {
-            const std::string t = v;
-            if (t != "screen" && t != "canvas") return usageError("--target: screen or canvas");
-            o->painter.target = t == "canvas" ? paint::Target::Canvas : paint::Target::Screen;
-        } else if (a == "--threads") {
-            if (!parseInt(v, 1, 1024, &n)) return usageError("--threads: a whole number from 1 to 1024");
-            o->painter.threads = static_cast<int>(n);
-        } else if (a == "--seed") {
-            if (!parseInt(v, 0, 0xFFFFFFFFll, &n)) return usageError("--seed: a whole number from 0 to 4294967295");
-            o->painter.seed = static_cast<std::uint32_t>(n);
+    toolkit::CommandLine args(argc, argv, "tessary-paint", kUsage);
+    while (args.next()) {
+        std::string text;
+        std::size_t pick = 0;
+        long long seed = 0;
+        if (args.is("-o")) {
+            args.value(&o->output, "a file or folder name");
+        } else if (args.is("--sequence")) {
+            if (args.value(&text, "a name format")) o->sequence = text;
+        } else if (args.is("--preview")) {
+            if (args.value(&text, "a folder")) o->previewDir = text;
+        } else if (args.is("--data")) {
+            args.value(&o->dataDir, "a folder");
+        } else if (args.is("--size-factor")) {
+            args.number(&o->painter.sizeFactor, paint::kMinSizeFactor, paint::kMaxSizeFactor);
+        } else if (args.is("--color-factor")) {
+            args.number(&o->painter.colorFactor, -16.0, 16.0);
+        } else if (args.is("--max-strokes")) {
+            if (args.value(&text, "three counts L3,L2,L1") && !parseLevels(text, &o->painter.maxStrokes))
+                args.fail("--max-strokes needs three counts L3,L2,L1, each 0 to " +
+                          std::to_string(strokes::kMaxStrokesPerSet) + ", not " + text);
+        } else if (args.is("--frames-per-picture")) {
+            args.wholeNumber(&o->painter.framesPerPicture, 1, 1000000);
+        } else if (args.is("--method")) {
+            if (args.choice({"optimized", "classic"}, &pick))
+                o->painter.method = pick == 1 ? paint::Method::Classic : paint::Method::Optimized;
+        } else if (args.is("--target")) {
+            if (args.choice({"screen", "canvas"}, &pick))
+                o->painter.target = pick == 1 ? paint::Target::Canvas : paint::Target::Screen;
+        } else if (args.is("--threads")) {
+            args.wholeNumber(&o->painter.threads, 1, 1024);
+        } else if (args.is("--seed")) {
+            if (args.wholeNumber(&seed, 0, 0xFFFFFFFFll)) o->painter.seed = static_cast<std::uint32_t>(seed);
+        } else if (!args.isOption()) {
+            o->images.push_back(args.argument());
+        } else {
+            args.unknown();
         }
     }
-    if (o->images.empty()) return usageError("no picture given");
-    if (o->output.empty()) return usageError("no output given (-o)");
-    if (!o->sequence && o->images.size() > 1) return usageError("several pictures need --sequence FORMAT");
-    return -1;
+    if (o->images.empty()) args.fail("no picture given");
+    if (o->output.empty()) args.fail("no output given (-o)");
+    if (!o->sequence && o->images.size() > 1) args.fail("several pictures need --sequence FORMAT");
+    return args.stopped() ? args.exitCode() : -1;
 }
 
 // Makes `dir` if it is missing and checks that files can be written into it.
@@ -220,20 +190,11 @@ bool writePreview(const paint::Painter& painter, const paint::PaintedPicture& pa
                   const std::string& name, std::string* error) {
     const paint::Image screen = paint::resample(painter.screenOf(painted.canvas), 512, 384);
     const std::filesystem::path base = std::filesystem::path(dir) / name;
-    return paint::writePng(base.string() + ".png", screen, error) &&
-           paint::writePng(base.string() + "-canvas.png", painted.canvas.bgra.data(), painted.canvas.width,
-                           painted.canvas.height, error);
-}
-
-void showProgress(std::size_t done, std::size_t total, const std::string& name, double seconds) {
-    constexpr int kWidth = 30;
-    const int filled = static_cast<int>(kWidth * done / std::max<std::size_t>(total, 1));
-    std::string bar(std::size_t(filled), '=');
-    if (filled < kWidth) bar += '>' + std::string(std::size_t(kWidth - filled - 1), ' ');
-    const bool terminal = isatty(STDERR_FILENO) != 0;
-    std::fprintf(stderr, "%s[%s] %zu/%zu %s  %.1f s%s", terminal ? "\r" : "", bar.c_str(), done, total, name.c_str(),
-                 seconds, terminal ? (done == total ? "\n" : "") : "\n");
-    std::fflush(stderr);
+    return toolkit::writePng(base.string() + ".png", paint::toRgbBytes(screen), error) &&
+           toolkit::writePng(base.string() + "-canvas.png",
+                             toolkit::rgbFromBgra(painted.canvas.bgra.data(), painted.canvas.width,
+                                                  painted.canvas.height),
+                             error);
 }
 
 }  // namespace
@@ -254,7 +215,8 @@ int main(int argc, char** argv) {
 
     const paint::Painter painter(o.painter, data);
     std::optional<paint::PaintedPicture> previous;
-    const auto start = std::chrono::steady_clock::now();
+    toolkit::Progress progress(o.sequence.has_value());  // a sequence shows its progress on stderr
+    const toolkit::Stopwatch sequenceClock;
     for (std::size_t i = 0; i < o.images.size(); ++i) {
         const std::string path =
             o.sequence ? (std::filesystem::path(o.output) / (paint::sequenceName(*o.sequence, int(i) + 1) + ".stroke")).string()
@@ -262,10 +224,10 @@ int main(int argc, char** argv) {
         const std::string name = std::filesystem::path(path).filename().string();
         paint::Image photo;
         if (!paint::loadPicture(o.images[i], &photo, &error)) return failure(error);
-        const auto begun = std::chrono::steady_clock::now();
+        const toolkit::Stopwatch pictureClock;
         paint::PaintedPicture painted =
             painter.paintPicture(paint::fitToCanvas(photo), previous ? &*previous : nullptr);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        const double seconds = pictureClock.seconds();
         const strokes::WriteResult written =
             strokes::writeStrokeFile(path, painted.strokes[0], painted.strokes[1], painted.strokes[2]);
         if (!written.ok) return failure(path + ": " + written.error);
@@ -277,10 +239,12 @@ int main(int argc, char** argv) {
                     name.c_str(), counts[0], counts[1], counts[2], painted.bytes(), painted.frames(),
                     painter.canvasPsnr(painted), painter.screenPsnr(painted), seconds);
         std::fflush(stdout);
-        if (o.sequence)
-            showProgress(i + 1, o.images.size(), name,
-                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        char line[200];
+        std::snprintf(line, sizeof line, " %zu/%zu %s  %.1f s", i + 1, o.images.size(), name.c_str(),
+                      sequenceClock.seconds());
+        progress.show(toolkit::Progress::bar(i + 1, o.images.size()) + line);
         previous = std::move(painted);
     }
+    progress.finish();
     return 0;
 }

@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +20,6 @@
 #include "display/OffscreenDisplay.h"
 #include "gfx/ReadBack.h"
 #include "gfx/TextureFile.h"
-#include "paint/Picture.h"
 #include "strokes/FileReader.h"
 #include "strokes/LayerPainter.h"
 #include "strokes/StrokeFile.h"
@@ -30,6 +27,9 @@
 #include "surfaces/Brush.h"
 #include "surfaces/Canvas.h"
 #include "surfaces/RenderPresets.h"
+#include "toolkit/CommandLine.h"
+#include "toolkit/PngFile.h"
+#include "toolkit/WholeFile.h"
 
 namespace {
 
@@ -70,70 +70,26 @@ struct Options {
     bool canvasOnly = false;
 };
 
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "tessary-preview: %s\n\n%s", message.c_str(), kUsage);
-    return 2;
-}
-
 int failure(const std::string& message) {
     std::fprintf(stderr, "tessary-preview: %s\n", message.c_str());
     return 1;
 }
 
-bool parseFloat(const char* s, float* out) {
-    char* end = nullptr;
-    const double v = std::strtod(s, &end);
-    if (end == s || *end != '\0' || !std::isfinite(v) || std::abs(v) > 1e6) return false;
-    *out = static_cast<float>(v);
-    return true;
-}
-
 // -1 when parsing succeeded, else the exit code.
 int parseArguments(int argc, char** argv, Options* o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "-o" || a == "--data") {
-            if (!hasValue) return usageError(a + " needs a value");
-            (a == "-o" ? o->output : o->dataDir) = argv[++i];
-        } else if (a == "--size-factor" || a == "--color-factor") {
-            float v = 0.0f;
-            if (!hasValue || !parseFloat(argv[++i], &v)) return usageError(a + " needs a number");
-            if (a == "--size-factor" && !(v > 0.0f && v <= 16.0f)) return usageError("--size-factor must be in (0, 16]");
-            (a == "--size-factor" ? o->sizeFactor : o->colorFactor) = v;
-        } else if (a == "--canvas-only") {
-            o->canvasOnly = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return usageError("unknown option " + a);
-        } else {
-            o->files.push_back(a);
-        }
+    toolkit::CommandLine args(argc, argv, "tessary-preview", kUsage);
+    while (args.next()) {
+        if (args.is("-o")) args.value(&o->output, "a file name");
+        else if (args.is("--data")) args.value(&o->dataDir, "a folder");
+        else if (args.is("--size-factor")) args.positiveNumber(&o->sizeFactor, 16.0);
+        else if (args.is("--color-factor")) args.number(&o->colorFactor, -1e6, 1e6);
+        else if (args.is("--canvas-only")) o->canvasOnly = true;
+        else if (!args.isOption()) o->files.push_back(args.argument());
+        else args.unknown();
     }
-    if (o->files.empty()) return usageError("no stroke file given");
-    if (o->output.empty()) return usageError("no output given (-o OUT.png)");
-    return -1;
-}
-
-bool readFile(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        *error = path + ": a folder, not a stroke file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = path + ": cannot open";
-        return false;
-    }
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *error = path + ": cannot read";
-        return false;
-    }
-    return true;
+    if (o->files.empty()) args.fail("no stroke file given");
+    if (o->output.empty()) args.fail("no output given (-o OUT.png)");
+    return args.stopped() ? args.exitCode() : -1;
 }
 
 // The folder a new file at `path` would go into can take it.
@@ -155,7 +111,10 @@ bool writableFolder(const std::string& path, std::string* error) {
 // Reads a texture through the device as the player loads it, after a check with a clear message.
 gfx::TextureId loadTexture(gfx::Device& device, const std::string& path, std::string* error) {
     gfx::TextureImage image;
-    if (!gfx::loadTextureFile(path.c_str(), &image, error)) return gfx::TextureId::None;
+    if (!gfx::loadTextureFile(path.c_str(), &image, error)) {
+        *error = path + ": " + *error + " (--data DIR names the folder that holds Data/; by default the working directory)";
+        return gfx::TextureId::None;
+    }
     gfx::TextureId texture = gfx::TextureId::None;
     if (gfx::failed(device.createTextureFromFile(path.c_str(), &texture))) {
         *error = path + ": the device cannot make a texture of it";
@@ -247,11 +206,11 @@ int preview(const Options& o, const std::vector<std::vector<std::uint8_t>>& file
     const std::filesystem::path data = std::filesystem::path(o.dataDir) / "Data";
     std::string error;
     const gfx::TextureId brushTexture = loadTexture(device, (data / "brushA1.tga").string(), &error);
-    if (brushTexture == gfx::TextureId::None) return failure("brush texture: " + error);
+    if (brushTexture == gfx::TextureId::None) return failure("brush texture " + error);
     const gfx::TextureId paperTexture = loadTexture(device, (data / "canvas.jpg").string(), &error);
     if (paperTexture == gfx::TextureId::None) {
         device.release(brushTexture);
-        return failure("paper texture: " + error);
+        return failure("paper texture " + error);
     }
 
     std::uint32_t width = 0, height = 0;
@@ -260,8 +219,9 @@ int preview(const Options& o, const std::vector<std::vector<std::uint8_t>>& file
     int status = 1;
     if (pixels.empty()) {
         failure(error);
-    } else if (!paint::writePng(o.output, pixels.data(), static_cast<int>(width), static_cast<int>(height),
-                                &error)) {
+    } else if (!toolkit::writePng(o.output,
+                                  toolkit::rgbFromBgra(pixels.data(), static_cast<int>(width), static_cast<int>(height)),
+                                  &error)) {
         failure(error);
     } else {
         status = 0;
@@ -282,7 +242,7 @@ int main(int argc, char** argv) {
     for (const std::string& path : options.files) {
         std::vector<std::uint8_t> bytes;
         std::string error;
-        if (!readFile(path, &bytes, &error)) return failure(error);
+        if (!toolkit::readWholeFile(path, &bytes, &error)) return failure(error);
         strokes::StrokeSet sets[3];
         if (!strokes::decodeStrokeFile(bytes.data(), bytes.size(), sets, &error))
             return failure(path + ": not a stroke file the player reads: " + error);

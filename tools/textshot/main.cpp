@@ -11,13 +11,10 @@
 // Exit codes: 0 the PNG was written (warnings or not), 1 it could not be (no device, no font, no brush, the file
 // could not be written), 2 a bad command line.
 
-#include <stb_image_write.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +31,8 @@
 #include "surfaces/Canvas.h"
 #include "surfaces/RandomSource.h"
 #include "surfaces/RenderPresets.h"
+#include "toolkit/CommandLine.h"
+#include "toolkit/PngFile.h"
 
 namespace {
 
@@ -87,75 +86,67 @@ struct Options {
     int zoom = 1;
 };
 
-int usageError(const std::string& message) {
-    std::fprintf(stderr, "tessary-textshot: %s\n%s", message.c_str(), kUsage);
-    return 2;
-}
-
-bool parseNumber(const char* s, double* out) {
+// A colour word: hexadecimal with 0x, or decimal.
+bool parseWord(const std::string& text, std::uint32_t* out) {
     char* end = nullptr;
-    *out = std::strtod(s, &end);
-    return end != s && *end == '\0' && std::isfinite(*out);
-}
-
-bool parseWord(const char* s, std::uint32_t* out) {
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(s, &end, 0);
-    if (end == s || *end != '\0' || v > 0xFFFFFFFFull) return false;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+    if (end == text.c_str() || *end != '\0' || v > 0xFFFFFFFFull) return false;
     *out = static_cast<std::uint32_t>(v);
     return true;
 }
 
+// A TEXT, with its "@X,Y:" placement taken off, painted at the size and brush scale in force.
+Line textLine(const std::string& argument, float size, float brushScale) {
+    Line line;
+    line.text = argument;
+    line.size = size;
+    line.brushScale = brushScale > 0.0f ? brushScale : (size >= 5.0f ? 4.0f : 3.0f);
+    float x = 0.0f, y = 0.0f;
+    int consumed = 0;
+    if (argument[0] == '@' && std::sscanf(argument.c_str(), "@%f,%f:%n", &x, &y, &consumed) == 2 && consumed > 0) {
+        line.placed = true;
+        line.x = x;
+        line.y = y;
+        line.text = argument.substr(static_cast<std::size_t>(consumed));
+    }
+    return line;
+}
+
 // Returns -1 when parsing succeeded, else the exit code.
 int parseArguments(int argc, char** argv, Options* o) {
+    toolkit::CommandLine args(argc, argv, "tessary-textshot", kUsage);
     float size = 5.0f;
     float brushScale = 0.0f;  // 0: paired with the size
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        double number = 0.0;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--size" || a == "--brush-scale" || a == "--jitter" || a == "--passes" || a == "--zoom") {
-            if (!hasValue || !parseNumber(argv[++i], &number)) return usageError(a + " needs a number");
-            const bool inRange = a == "--passes" ? number >= 1 && number <= 1000
-                                 : a == "--zoom" ? number >= 1 && number <= 8
-                                 : a == "--jitter" ? number >= 0 && number <= 1000
-                                                   : number > 0 && number <= 100;
-            if (!inRange) return usageError(a + " is out of range");
-            if (a == "--size") size = static_cast<float>(number);
-            if (a == "--brush-scale") brushScale = static_cast<float>(number);
-            if (a == "--jitter") o->jitter = static_cast<float>(number);
-            if (a == "--passes") o->passes = static_cast<int>(number);
-            if (a == "--zoom") o->zoom = static_cast<int>(number);
-        } else if (a == "--color" || a == "--paper") {
-            std::uint32_t word = 0;
-            if (!hasValue || !parseWord(argv[++i], &word)) return usageError(a + " needs a colour word");
-            (a == "--color" ? o->color : o->paper) = word;
-        } else if (a == "--font" || a == "--brush" || a == "-o") {
-            if (!hasValue) return usageError(a + " needs a file name");
-            (a == "--font" ? o->font : a == "--brush" ? o->brush : o->output) = argv[++i];
-        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-            return usageError("unknown option " + a);
+    while (args.next()) {
+        std::string word;
+        if (args.is("--size")) {
+            args.positiveNumber(&size, 100.0);
+        } else if (args.is("--brush-scale")) {
+            args.positiveNumber(&brushScale, 100.0);
+        } else if (args.is("--jitter")) {
+            args.number(&o->jitter, 0.0, 1000.0);
+        } else if (args.is("--passes")) {
+            args.wholeNumber(&o->passes, 1, 1000);
+        } else if (args.is("--zoom")) {
+            args.wholeNumber(&o->zoom, 1, 8);
+        } else if (args.is("--color") || args.is("--paper")) {
+            if (args.value(&word, "a colour word (0xAARRGGBB)") &&
+                !parseWord(word, args.is("--color") ? &o->color : &o->paper))
+                args.fail(args.argument() + " needs a colour word (0xAARRGGBB), not " + word);
+        } else if (args.is("--font")) {
+            args.value(&o->font, "a file name");
+        } else if (args.is("--brush")) {
+            args.value(&o->brush, "a file name");
+        } else if (args.is("-o")) {
+            args.value(&o->output, "a file name");
+        } else if (args.argument().rfind("--", 0) == 0) {
+            args.unknown();  // a word with one dash is a text
         } else {
-            Line line;
-            line.text = a;
-            line.size = size;
-            line.brushScale = brushScale > 0.0f ? brushScale : (size >= 5.0f ? 4.0f : 3.0f);
-            float x = 0.0f, y = 0.0f;
-            int consumed = 0;
-            if (a[0] == '@' && std::sscanf(a.c_str(), "@%f,%f:%n", &x, &y, &consumed) == 2 && consumed > 0) {
-                line.placed = true;
-                line.x = x;
-                line.y = y;
-                line.text = a.substr(static_cast<std::size_t>(consumed));
-            }
-            o->lines.push_back(line);
+            o->lines.push_back(textLine(args.argument(), size, brushScale));
         }
     }
-    if (o->lines.empty()) return usageError("no text given");
-    return -1;
+    if (o->lines.empty()) args.fail("no text given");
+    return args.stopped() ? args.exitCode() : -1;
 }
 
 // A soft round dab: white, alpha falling smoothly from the middle to nothing at the rim. BGRA bytes.
@@ -199,24 +190,16 @@ bool loadFont(font::StrokeFontWriter& writer, const std::string& path) {
     return true;
 }
 
-bool writeCanvas(gfx::Device& device, gfx::TextureId texture, const Options& o) {
+// The canvas read back and written as a PNG, `o.zoom` times larger; false with `error` when it cannot be.
+bool writeCanvas(gfx::Device& device, gfx::TextureId texture, const Options& o, std::string* error) {
     std::uint32_t width = 0, height = 0;
     const std::vector<std::uint8_t> bgra = gfx::readTexturePixels(device, texture, &width, &height);
-    if (bgra.empty() || width != kCanvasWidth || height != kCanvasHeight) return false;
-
-    const std::uint32_t w = kCanvasWidth * o.zoom, h = kCanvasHeight * o.zoom;
-    std::vector<std::uint8_t> rgb(std::size_t{w} * h * 3);
-    for (std::uint32_t y = 0; y < h; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const std::uint8_t* in = &bgra[((y / o.zoom) * kCanvasWidth + x / o.zoom) * 4];
-            std::uint8_t* out = &rgb[(std::size_t{y} * w + x) * 3];
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-        }
+    if (bgra.empty() || width != kCanvasWidth || height != kCanvasHeight) {
+        *error = "cannot read the canvas back from the device";
+        return false;
     }
-    return stbi_write_png(o.output.c_str(), static_cast<int>(w), static_cast<int>(h), 3, rgb.data(),
-                          static_cast<int>(w * 3)) != 0;
+    const toolkit::Image rgb = toolkit::rgbFromBgra(bgra.data(), kCanvasWidth, kCanvasHeight);
+    return toolkit::writePng(o.output, o.zoom > 1 ? toolkit::enlarged(rgb, o.zoom) : rgb, error);
 }
 
 // Where each line's pen starts, as render() places them.
@@ -282,10 +265,11 @@ int render(const Options& o) {
                                     o.lines[i].brushScale);
             }
             canvas.endPaint();
-            if (writeCanvas(*device, canvas.texture(), o)) {
+            std::string error;
+            if (writeCanvas(*device, canvas.texture(), o, &error)) {
                 status = 0;
             } else {
-                std::fprintf(stderr, "tessary-textshot: cannot write %s\n", o.output.c_str());
+                std::fprintf(stderr, "tessary-textshot: %s\n", error.c_str());
             }
         }
         if (set.brushTexture != gfx::TextureId::None) device->release(set.brushTexture);

@@ -1,8 +1,8 @@
-#include "paint/Parallel.h"
+#include "toolkit/WorkerPool.h"
 
 #include <algorithm>
 
-namespace paint {
+namespace toolkit {
 
 WorkerPool::WorkerPool(int threads) {
     const int helpers = std::max(1, threads) - 1;
@@ -70,4 +70,4 @@ void WorkerPool::run(int count, const std::function<void(int job, int worker)>& 
     job_ = nullptr;
 }
 
-}  // namespace paint
+}  // namespace toolkit

@@ -3,7 +3,8 @@
 // in index order from a shared counter, so which thread runs a job never changes what the job computes; results
 // that must not depend on the thread count are written per job index. `worker` (0 .. threads - 1) names the
 // thread, for per-thread scratch space. run() returns when every job of the batch has run; the threads then wait
-// for the next batch (a painter runs thousands of small batches per picture).
+// for the next batch (a painter runs thousands of small batches per picture; the asset builder one batch of
+// recipes per stage). One thread calls run(), never a job of the same pool.
 
 #include <condition_variable>
 #include <functional>
@@ -11,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace paint {
+namespace toolkit {
 
 class WorkerPool {
 public:
@@ -39,4 +40,4 @@ private:
     bool stopping_ = false;
 };
 
-}  // namespace paint
+}  // namespace toolkit
