@@ -5,6 +5,9 @@
 #
 # No SDL, no libepoxy, no libmpg123: the page's canvas and WebGL2 through emscripten's html5 API, and the
 # browser's MP3 decoding and audio output. stb (image and font readers) is compiled from Debian's headers.
+#
+# It makes three pages, each a folder of build-web: player/ (the web player: web/index.html and the program
+# `tessary`), checks/ (the browser tests' checks, tests/web/checks) and bench/ (the benchmark, bench/web).
 
 set(stb_include_dir /usr/include/stb)
 if(NOT EXISTS ${stb_include_dir}/stb_image.h)
