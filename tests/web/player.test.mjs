@@ -234,7 +234,7 @@ test('the page\'s mix is the native offline mix: length, the 550 Hz cue, seamles
   assert.ok(seams >= 10);
 });
 
-test('before the click nothing plays and the first frame holds; the click starts both; F, close', async (t) => {
+test('before the click nothing plays and the first frame holds; the click starts both; letterbox, F, close', async (t) => {
   const tab = await browser.newPage();
   tab.consoleLines = [];
   tab.on('console', (message) => tab.consoleLines.push(message.text()));
@@ -268,6 +268,16 @@ test('before the click nothing plays and the first frame holds; the click starts
   assert.ok(playing.read > sampleRate * seconds * 0.5, `only ${playing.read} frames played in ${seconds} s`);
   const moved = comparePictures(readPng(first).bgra, readPng(await tab.screenshot({ type: 'png' })).bgra);
   assert.ok(moved.differing > 1000, 'the picture did not move after the click');
+
+  // A wide window: the 4:3 picture in the middle, black bars left and right, as natively.
+  await tab.setViewport({ width: 1280, height: 720 });
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const wide = readPng(await tab.screenshot({ type: 'png' }));
+  const column = (x) => { let most = 0; for (let y = 0; y < wide.height; y += 8) for (let c = 0; c < 3; ++c) most = Math.max(most, wide.bgra[(y * wide.width + x) * 4 + c]); return most; };
+  const barWidth = (wide.width - Math.round((wide.height * 4) / 3)) / 2;
+  assert.equal(wide.width, 1280);
+  assert.ok(column(2) === 0 && column(barWidth - 2) === 0 && column(wide.width - 3) === 0, 'no black bars');
+  assert.ok(column(barWidth + 2) > 0 && column(wide.width / 2) > 0, 'no picture between the bars');
 
   await tab.keyboard.press('f');
   await until(() => evaluateAsPage(session, "document.fullscreenElement?.id === 'stage'"), 'fullscreen on F');
