@@ -7,7 +7,8 @@
 //     the 550 Hz cue at the second sequence's first frame, the background loop's seams without a jump;
 //   - before the start click nothing plays and the first frame holds; the click starts both; F toggles
 //     fullscreen; the close button and Escape end the run;
-//   - a missing picture shows a report naming the file and ends the run as natively.
+//   - a missing picture shows a report naming the file and ends the run as natively; so do a bad parameter in
+//     the page's address and a production the page cannot find.
 //
 // One virtual-clock run of the whole fixture production serves the first three (it is the long part: a few
 // minutes on SwiftShader), holding once at the title scene's last frame for the screenshot.
@@ -311,4 +312,17 @@ test('a missing picture shows a report naming the file and ends the run as nativ
   assert.match(nativeRun.stderr, /Error opening file ".*\/Data\/kir02\.stroke"/);
   assert.equal(summaryOf(tab.consoleLines.join('\n')), summaryOf(nativeRun.stdout));
   await tab.close();
+});
+
+test('a bad parameter in the address is reported, and nothing runs', async () => {
+  for (const [query, said] of [['?fps=0', /\?fps needs a whole number from 1 to 1000, not '0'/],
+                               ['?fps=60&frames=x', /\?frames needs a whole number from 1 to \d+, not 'x'/],
+                               ['?hold=5', /\?hold needs the test mode/],
+                               ['?data=/nowhere/', /cannot read the production's file list .*\/nowhere\/Data\/files\.json: 404/]]) {
+    const tab = await openPage(browser, `${url}${query}`);
+    await tab.waitForFunction(() => window.tessary?.state === 'ended', { timeout: 30_000 });
+    assert.match(await tab.evaluate(() => document.getElementById('reports').innerText), said, query);
+    assert.equal(await tab.evaluate(() => window.tessary.exitCode), 1, query);
+    await tab.close();
+  }
 });
