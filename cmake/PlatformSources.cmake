@@ -13,6 +13,7 @@ set(TESSARY_NATIVE_ONLY_SOURCES
   src/mp3encode/                # LAME, for the asset builder, tests and benchmarks (a library of its own)
   src/platform/Window.cpp
   src/platform/MessageBoxReporter.cpp
+  src/platform/SystemClock.cpp  # CLOCK_MONOTONIC and nanosleep (the page's clock is web/SystemClock.cpp)
   src/gfx/SdlGlWindow.cpp
   src/gfx/GlDriver.cpp
   src/gfx/DesktopMode.cpp
@@ -22,7 +23,6 @@ set(TESSARY_NATIVE_ONLY_SOURCES
   src/display/OffscreenDisplay.cpp
   src/sound/LiveOutput.cpp      # SDL2 audio
   src/sound/Mp3Decoder.cpp      # libmpg123
-  src/demo/PlayerSession.cpp    # its start-up pause still calls SDL directly
 )
 
 # Sets `out` to the core library's sources for `platform` (native or web).

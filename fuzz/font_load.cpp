@@ -28,7 +28,7 @@ struct Setup {
         display::Display::attachDriver(std::make_unique<gfx::RecordingDriver>());
         display::initDisplay(gfx::kScreenMode);
         device = static_cast<gfx::RecordingDevice*>(display::Display::getDevice());
-        brush = std::make_unique<surfaces::Brush>();
+        brush = std::make_unique<surfaces::Brush>(*device);
     }
     SilentReporter reporter;
     gfx::RecordingDevice* device = nullptr;

@@ -5,6 +5,9 @@
 #
 # No SDL, no libepoxy, no libmpg123: the page's canvas and WebGL2 through emscripten's html5 API, and the
 # browser's MP3 decoding and audio output. stb (image and font readers) is compiled from Debian's headers.
+#
+# It makes three pages, each a folder of build-web: player/ (the web player: web/index.html and the program
+# `tessary`), checks/ (the browser tests' checks, tests/web/checks) and bench/ (the benchmark, bench/web).
 
 set(stb_include_dir /usr/include/stb)
 if(NOT EXISTS ${stb_include_dir}/stb_image.h)
@@ -37,6 +40,30 @@ set(web_link_options
   -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=['FS','ccall']"
   -sSTRICT_JS=1)
 
+# The player's page: build-web/player holds everything a static host needs (index.html, its script, the
+# program's .js and .wasm, the audio worklet, and Data/ once staged; see README).
+set(player_dir ${CMAKE_BINARY_DIR}/player)
+file(GLOB web_shell_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/*.cpp)
+add_executable(tessary ${web_shell_sources})
+target_compile_options(tessary PRIVATE ${TESSARY_WARNINGS} ${web_compile_options})
+target_link_libraries(tessary PRIVATE tessary_core)
+# The system font the demo loads (demo/FontWriter.h) is no file of the page's: it goes into the program, at
+# the path the native player reads it from.
+set(system_font /usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf)
+if(NOT EXISTS ${system_font})
+  message(FATAL_ERROR "${system_font} not found (Debian package fonts-liberation)")
+endif()
+target_link_options(tessary PRIVATE ${web_link_options} -sEXPORT_NAME=createTessary
+                                   "-sEXPORTED_FUNCTIONS=['_main','_tessaryPlay','_tessaryBegin']"
+                                   "--embed-file=${system_font}@${system_font}")
+set_property(TARGET tessary APPEND PROPERTY LINK_DEPENDS ${system_font})
+set_target_properties(tessary PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${player_dir})
+add_custom_target(tessary-page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${player_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
+          ${CMAKE_SOURCE_DIR}/web/tessary-page.js ${CMAKE_SOURCE_DIR}/web/tessary-production.js
+          ${CMAKE_SOURCE_DIR}/web/tessary-audio-worklet.js ${player_dir}/)
+
 # The browser tests' checks page: tests/web/checks (the same scene and mix as the native reference).
 set(checks_dir ${CMAKE_SOURCE_DIR}/tests/web/checks)
 add_executable(web-checks ${checks_dir}/WebChecks.cpp ${checks_dir}/CheckScene.cpp)
@@ -51,3 +78,18 @@ add_custom_target(web-checks-page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${checks_dir}/checks.html
           ${CMAKE_SOURCE_DIR}/web/tessary-production.js ${CMAKE_SOURCE_DIR}/web/tessary-audio-worklet.js
           ${CMAKE_BINARY_DIR}/checks/)
+
+# The web player's benchmark page: bench/web (the same measure as the native bench_web_player).
+set(bench_page_dir ${CMAKE_SOURCE_DIR}/bench/web)
+add_executable(web-bench ${bench_page_dir}/BenchPage.cpp ${bench_page_dir}/RunMeasure.cpp)
+target_compile_options(web-bench PRIVATE ${TESSARY_WARNINGS} ${web_compile_options})
+target_include_directories(web-bench PRIVATE ${bench_page_dir})
+target_link_libraries(web-bench PRIVATE tessary_core)
+target_link_options(web-bench PRIVATE ${web_link_options} -sEXPORT_NAME=createBench
+                                      "-sEXPORTED_FUNCTIONS=['_main','_benchRun']"
+                                      "--embed-file=${system_font}@${system_font}")
+set_target_properties(web-bench PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_custom_target(web-bench-page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bench
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${bench_page_dir}/bench.html
+          ${CMAKE_SOURCE_DIR}/web/tessary-production.js ${CMAKE_BINARY_DIR}/bench/)

@@ -5,13 +5,10 @@
 
 import { promises as fs } from 'node:fs';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 
-const folder = process.argv[2];
-if (!folder || process.argv.length > 3) {
-  process.stderr.write('usage: node web/make-file-list.mjs DATA_FOLDER\n');
-  process.exit(2);
-}
-try {
+// Writes `folder`/files.json; resolves to the list ({ name, size } per file, by name).
+export async function writeFileList(folder) {
   const entries = await fs.readdir(folder, { withFileTypes: true });
   const files = [];
   for (const entry of entries.sort((a, b) => (a.name < b.name ? -1 : 1))) {
@@ -23,7 +20,19 @@ try {
   const temporary = `${target}.${process.pid}.tmp`;
   await fs.writeFile(temporary, JSON.stringify({ files }, null, 1) + '\n');
   await fs.rename(temporary, target);
-} catch (error) {
-  process.stderr.write(`make-file-list: ${folder}: ${error.message}\n`);
-  process.exit(1);
+  return files;
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
+  const folder = process.argv[2];
+  if (!folder || process.argv.length > 3) {
+    process.stderr.write('usage: node web/make-file-list.mjs DATA_FOLDER\n');
+    process.exit(2);
+  }
+  try {
+    await writeFileList(folder);
+  } catch (error) {
+    process.stderr.write(`make-file-list: ${folder}: ${error.message}\n`);
+    process.exit(1);
+  }
 }

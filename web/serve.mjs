@@ -7,7 +7,7 @@
 // outside the served folders (a path that climbs out is refused); files are read as they are at each request.
 //
 //   node web/serve.mjs [--port N] [--mount /prefix=DIR ...] DIR
-// prints "serving DIR at http://127.0.0.1:PORT/" once it listens (port 0, the default, takes a free port).
+// prints "serving DIR at http://127.0.0.1:PORT/ ..." once it listens (port 0, the default, takes a free port).
 
 import { createServer } from 'node:http';
 import { createReadStream, promises as fs } from 'node:fs';
@@ -130,7 +130,7 @@ async function main(argv) {
   }
   try {
     const { url } = await serve({ root, mounts, port });
-    process.stdout.write(`serving ${root} at ${url}\n`);
+    process.stdout.write(`serving ${root} at ${url} (open it in a browser; Ctrl-C stops the server)\n`);
   } catch (error) {
     process.stderr.write(`serve: cannot listen on port ${port}: ${error.message}\n`);
     process.exit(1);

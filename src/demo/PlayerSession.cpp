@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kSoundChannels = 100;
 constexpr const char* kSoundErrorCaption = "Sound error";
-constexpr std::uint32_t kStartPauseMs = 200;
 
 }  // namespace
 
@@ -34,7 +33,17 @@ void PlayerSession::blackFrame() {
 }
 
 int PlayerSession::start(std::unique_ptr<gfx::Driver> driver) {
+    if (const int code = beginStart(std::move(driver)); code != 0) return code;
+    if (const std::uint32_t pause = startPauseMs(); pause > 0) platform::sleepMs(pause);
+    finishStart();
+    return 0;
+}
+
+std::uint32_t PlayerSession::startPauseMs() const { return virtualClock_ ? 0 : kStartPauseMs; }
+
+int PlayerSession::beginStart(std::unique_ptr<gfx::Driver> driver) {
     stop();
+    demo_.reset();  // an earlier run's director (kept after its stop for its scene summary)
     presented_ = 0;
     exitCode_ = platform::ExitNormal;
     platform::clearQuitRequest();
@@ -76,15 +85,17 @@ int PlayerSession::start(std::unique_ptr<gfx::Driver> driver) {
         shutDown();
         return ExitNoSound;
     }
-    if (!virtualClock_) platform::sleepMs(kStartPauseMs);
+    return 0;
+}
 
-    demo_ = std::make_unique<DemoMain>(clock_, sounds_.get(), *device, options_.demo);
+void PlayerSession::finishStart() {
+    if (!running_ || !device_ || !sounds_ || demo_) return;
+    demo_ = std::make_unique<DemoMain>(clock_, sounds_.get(), *device_, options_.demo);
     demo_->createDemo();
     blackFrame();
     platform::tickFrameClock(clock_, platform::tickCount());
     demo_->playSound(kBackgroundSound);
     demo_->startScene(SceneKind::OpeningSequence);
-    return 0;
 }
 
 void PlayerSession::frame() {

@@ -12,6 +12,10 @@
 // (stop): the sound system, then the demo state (which gives its textures, canvases and brush back to the
 // device), then the display.
 //
+// A driver that must not block (a web page, whose thread must return to the browser between frames) runs
+// start-up in two steps instead of start: beginStart (up to the sound system), then a wait of startPauseMs()
+// in frames of its own, then finishStart (the rest). start is exactly these with the pause slept.
+//
 // Frames are numbered from 0 at the first start-up black frame; every presented frame counts, so a run of the
 // demo's N frames presents N + 3. On the virtual clock the tick count reads kVirtualClockStart +
 // floor(p x 1000 / fps) ms, p being the number of frames presented so far: time moves only at a present and
@@ -72,6 +76,8 @@ public:
     // Frames presented before the demo's first frame: two black frames before the sound system, one after
     // loading.
     static constexpr std::uint64_t kStartupFrames = 3;
+    // The pause between the sound system and loading, on the system's clock.
+    static constexpr std::uint32_t kStartPauseMs = 200;
 
     explicit PlayerSession(SessionOptions options);
     ~PlayerSession();  // stops a started run
@@ -80,6 +86,11 @@ public:
 
     // Start-up, in the order above. 0 when the run can go on; otherwise its exit code (nothing left made).
     int start(std::unique_ptr<gfx::Driver> driver);
+    // The same in steps: beginStart's result is start's; after 0, wait startPauseMs() (0 on the virtual clock)
+    // and call finishStart, which cannot fail (missing assets are reported and end the run, as in start).
+    int beginStart(std::unique_ptr<gfx::Driver> driver);
+    std::uint32_t startPauseMs() const;
+    void finishStart();
     // One frame of the demo (drawn and presented).
     void frame();
     // The director ended the run after the closing fade, or someone posted the quit request.

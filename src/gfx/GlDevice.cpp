@@ -229,6 +229,7 @@ GlDevice::~GlDevice() {
 GlDeviceStats GlDevice::stats() const {
     GlDeviceStats s;
     s.drawCalls = drawCalls_;
+    s.bytesUploaded = bytesUploaded_;
     s.stateChanges = cache_.changes() - stateChangesAtReset_;
     s.quads = quadsDrawn() - quadsAtReset_;
     return s;
@@ -236,6 +237,7 @@ GlDeviceStats GlDevice::stats() const {
 
 void GlDevice::resetStats() {
     drawCalls_ = 0;
+    bytesUploaded_ = 0;
     quadsAtReset_ = quadsDrawn();
     stateChangesAtReset_ = cache_.changes();
 }
@@ -252,6 +254,7 @@ std::unique_ptr<BatchingDevice::ImageStorage> GlDevice::newStorage(const Image& 
     if (!rgba) zeros.assign(std::size_t{image.width} * image.height * 4, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
                  GL_RGBA, GL_UNSIGNED_BYTE, rgba ? rgba : zeros.data());
+    bytesUploaded_ += std::uint64_t{image.width} * image.height * 4;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     if (glGetError() == GL_OUT_OF_MEMORY) {
         glDeleteTextures(1, &storage->texture);
@@ -277,6 +280,7 @@ void GlDevice::deleteStorage(Image& image) {
 void GlDevice::fillStorage(Image& image, const std::uint8_t* bgra) {
     cache_.bindTexture(gl(image).texture);
     const std::size_t pixels = std::size_t{image.width} * image.height;
+    bytesUploaded_ += pixels * 4;
 #if TESSARY_GL_ES
     swapped_.assign(bgra, bgra + pixels * 4);
     swapRedBlue(swapped_.data(), pixels);
@@ -412,6 +416,7 @@ void GlDevice::drawQuads(const PixelState& state, const ClipVertex* corners, std
     // may still read earlier ranges; when the ring is full it is orphaned (fresh storage, the old one lives on
     // until its draws are done).
     const std::size_t bytes = std::size_t{quads} * 4 * sizeof(ClipVertex);
+    bytesUploaded_ += bytes;
     if (ringOffset_ + bytes > kRingBytes) {
         glBufferData(GL_ARRAY_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
         ringOffset_ = 0;

@@ -49,6 +49,7 @@ struct GlDeviceStats {
     std::uint64_t drawCalls = 0;     // glDrawElements calls (one per flushed batch)
     std::uint64_t stateChanges = 0;  // GL state calls that really reached GL
     std::uint64_t quads = 0;         // brush quads drawn
+    std::uint64_t bytesUploaded = 0; // vertex and texel bytes handed to GL (batches, texture fills and creations)
 };
 
 class GlDevice final : public BatchingDevice {
@@ -111,6 +112,7 @@ private:
     static constexpr std::size_t kRingBytes = 4 * kBatchCapacity * 4 * sizeof(ClipVertex);
     std::size_t ringOffset_ = 0;
     std::uint64_t drawCalls_ = 0;
+    std::uint64_t bytesUploaded_ = 0;
     std::uint64_t quadsAtReset_ = 0;
     std::uint64_t stateChangesAtReset_ = 0;
     std::vector<std::uint8_t> swapped_;  // WebGL2: BGRA pixels turned into RGBA for upload

@@ -12,9 +12,20 @@ std::unique_ptr<NullDevice> NullDevice::create(std::uint32_t width, std::uint32_
 
 NullDevice::~NullDevice() = default;
 
-std::unique_ptr<BatchingDevice::ImageStorage> NullDevice::newStorage(const Image&, const std::uint8_t*) {
+std::unique_ptr<BatchingDevice::ImageStorage> NullDevice::newStorage(const Image& image, const std::uint8_t*) {
+    counters_.bytesUploaded += std::uint64_t{image.width} * image.height * 4;
     // A storage of its own is what tells the front end the image exists; it holds no pixels.
     return std::make_unique<ImageStorage>();
+}
+
+void NullDevice::fillStorage(Image& image, const std::uint8_t*) {
+    counters_.bytesUploaded += std::uint64_t{image.width} * image.height * 4;
+}
+
+void NullDevice::drawQuads(const PixelState&, const ClipVertex*, std::uint32_t quads) {
+    ++counters_.drawCalls;
+    counters_.quads += quads;
+    counters_.bytesUploaded += std::uint64_t{quads} * 4 * sizeof(ClipVertex);
 }
 
 void NullDevice::readStorage(Image& image, std::uint8_t* bgra) {
@@ -33,6 +44,7 @@ Result NullDriver::createDevice(VertexProcessing, const PresentParameters& param
     std::unique_ptr<NullDevice> device =
         NullDevice::create(parameters.backBufferWidth, parameters.backBufferHeight, &lastError_);
     if (!device) return Fail;
+    lastDevice_ = device.get();
     *out = std::move(device);
     return Ok;
 }

@@ -2,6 +2,9 @@
 // The millisecond tick count: a monotonic uptime counter in milliseconds, truncated to 32 bits, so it wraps
 // after about 49.7 days. It is large from the start (the title scene's ring timer relies on that).
 // Capture and tests replace the source with a virtual clock.
+//
+// The system's clock is the platform's (SystemClock.cpp natively: CLOCK_MONOTONIC; web/SystemClock.cpp in a
+// page: performance.now() from a large start, held while the page waits for its start click).
 
 #include <cstdint>
 
@@ -13,11 +16,14 @@ public:
     virtual std::uint32_t now() = 0;
 };
 
-// The tick count of the installed source (the system's monotonic clock by default).
+// The tick count of the installed source (the system's clock by default).
 std::uint32_t tickCount();
+// The system's clock, whatever source is installed.
+std::uint32_t systemTickCount();
 // Installs `source` (not owned; nullptr restores the system clock) and returns the one it replaces.
 TickSource* setTickSource(TickSource* source);
-// Blocks the calling thread for about `ms` milliseconds of real time (whatever clock is installed).
+// Blocks the calling thread for about `ms` milliseconds of real time (whatever clock is installed). A page must
+// never block its thread: the web player waits in frames instead (demo/PlayerSession.h, beginStart).
 void sleepMs(std::uint32_t ms);
 
 // Where virtual clocks start: a tick count that is large, as uptimes are.

@@ -78,6 +78,40 @@ TEST(PlayerSession, StartUpPresentsThreeBlackFramesAndMakesTheSoundBetweenThem) 
     EXPECT_EQ(rig.reporter.count(), 0u);
 }
 
+// A driver that must not block starts in two steps with its own wait between them, and gets the same run: the
+// same device calls, frames and first scene as start gives.
+TEST(PlayerSession, StartInStepsIsTheSameStart) {
+    SessionRig whole(60);
+    ASSERT_EQ(whole.start(), 0);
+    for (int i = 0; i < 20; ++i) whole.session->frame();
+    const std::vector<std::string> wholeCalls = whole.driver->lastDevice->callStrings();
+    whole.session->stop();
+
+    SessionRig stepped(60);
+    auto made = std::make_unique<gfx::RecordingDriver>();
+    stepped.driver = made.get();
+    ASSERT_EQ(stepped.session->beginStart(std::move(made)), 0);
+    EXPECT_EQ(stepped.log.frames, (std::vector<std::uint64_t>{0, 1})) << "the black frames before the sound";
+    EXPECT_NE(stepped.session->soundSystem(), nullptr);
+    EXPECT_EQ(stepped.session->demo(), nullptr) << "nothing loaded before the pause";
+    EXPECT_EQ(stepped.session->startPauseMs(), 0u) << "the virtual clock does not pause";
+    stepped.session->frame();  // too early: draws nothing
+    EXPECT_EQ(stepped.session->presentedFrames(), 2u);
+    stepped.session->finishStart();
+    EXPECT_EQ(stepped.session->currentScene(), SceneKind::OpeningSequence);
+    for (int i = 0; i < 20; ++i) stepped.session->frame();
+    EXPECT_EQ(stepped.driver->lastDevice->callStrings(), wholeCalls);
+    EXPECT_EQ(stepped.session->stop(), platform::ExitNormal);
+
+    // On the system's clock the pause is the production's 200 ms, left to the caller.
+    SessionRig live(0);
+    auto liveDriver = std::make_unique<gfx::RecordingDriver>();
+    ASSERT_EQ(live.session->beginStart(std::move(liveDriver)), 0);
+    EXPECT_EQ(live.session->startPauseMs(), PlayerSession::kStartPauseMs);
+    EXPECT_EQ(PlayerSession::kStartPauseMs, 200u);
+    live.session->stop();
+}
+
 // Time moves only at a present, by floor(p x 1000 / fps) from the start, without drift however long the run.
 TEST(PlayerSession, VirtualClockReadsTheFramesPresentedSoFar) {
     for (int fps : {24, 30, 60, 144}) {

@@ -75,6 +75,9 @@ TEST_F(GlBatch, BatchedStampsMatchOneDrawPerStamp) {
     // Eight groups of one texture each (the colour lives in the vertices and needs no flush).
     EXPECT_EQ(batchedStats.drawCalls, 8u);
     EXPECT_EQ(singleStats.drawCalls, 400u);
+    // Every stamp's four corners go to GL once, batched or not.
+    EXPECT_EQ(batchedStats.bytesUploaded, 400u * 4u * sizeof(gfx::ClipVertex));
+    EXPECT_EQ(singleStats.bytesUploaded, batchedStats.bytesUploaded);
     if (const char* dump = std::getenv("TESSARY_GFX_DUMP"))
         testing_support::writePng(dump, batched, 1024, 768);
 }

@@ -30,8 +30,9 @@ export const chromiumFlags = [
   '--mute-audio',
 ];
 
-// A launched browser; close() ends it and removes its profile.
-export async function launchBrowser({ width = 1024, height = 768 } = {}) {
+// A launched browser; close() ends it and removes its profile. `protocolTimeout` bounds each call into a page
+// (a benchmark's long synchronous run needs more than the tests).
+export async function launchBrowser({ width = 1024, height = 768, protocolTimeout = 300_000 } = {}) {
   const profile = mkdtempSync(path.join(os.tmpdir(), 'tessary-chromium-'));
   let browser;
   try {
@@ -41,7 +42,7 @@ export async function launchBrowser({ width = 1024, height = 768 } = {}) {
       args: [...chromiumFlags, `--user-data-dir=${profile}`, `--window-size=${width},${height}`],
       defaultViewport: { width, height },
       timeout: 60_000,
-      protocolTimeout: 300_000,
+      protocolTimeout,
     });
   } catch (error) {
     rmSync(profile, { recursive: true, force: true });
@@ -68,4 +69,21 @@ export async function openPage(browser, url, { timeout = 60_000 } = {}) {
   page.on('pageerror', (error) => page.pageErrors.push(String(error)));
   await page.goto(url, { waitUntil: 'load', timeout });
   return page;
+}
+
+// Evaluates `expression` in the page of `session` (a CDP session) as the page's own script would, without the
+// user gesture that puppeteer's evaluate lends (a gesture would let audio start by itself, and a page remembers
+// having had one).
+export async function evaluateAsPage(session, expression) {
+  const { result, exceptionDetails } = await session.send('Runtime.evaluate',
+    { expression, returnByValue: true, awaitPromise: true, userGesture: false });
+  if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
+  return result.value;
+}
+
+// Resolves once `condition()` (async) is true, polling every 50 ms; throws after `timeout` ms naming `what`.
+export async function until(condition, what, timeout = 30_000) {
+  for (const end = Date.now() + timeout; Date.now() < end; await new Promise((r) => setTimeout(r, 50)))
+    if (await condition()) return;
+  throw new Error(`timed out waiting for ${what}`);
 }

@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, openPage } from './browser.mjs';
+import { evaluateAsPage, launchBrowser, openPage, until } from './browser.mjs';
 import { comparePictures, compareSamples, writePng } from './compare.mjs';
 import { nativeBuild, outputFolder, webBuild } from './paths.mjs';
 import { fixtureData, stageProduction } from './production.mjs';
@@ -82,21 +82,6 @@ test('the browser-decoded sounds mix as the natively decoded ones do', async (t)
   assert.ok(peak > 0.05, 'the mix is silent');
   assert.ok(d.largest < 1e-3, `largest difference ${d.largest}`);
 });
-
-// Evaluates `expression` in the page as the page's own script would, without the user gesture that
-// puppeteer's evaluate lends (a gesture would let audio start by itself).
-async function evaluateAsPage(session, expression) {
-  const { result, exceptionDetails } = await session.send('Runtime.evaluate',
-    { expression, returnByValue: true, awaitPromise: true, userGesture: false });
-  if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
-  return result.value;
-}
-
-async function until(condition, what, timeout = 30_000) {
-  for (const end = Date.now() + timeout; Date.now() < end; await new Promise((r) => setTimeout(r, 50)))
-    if (await condition()) return;
-  throw new Error(`timed out waiting for ${what}`);
-}
 
 test('the live output plays nothing before the click, then keeps its ring ahead', async (t) => {
   // A page of its own: the other tests' evaluations count as gestures, and a page remembers having had one.

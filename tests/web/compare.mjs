@@ -2,26 +2,28 @@
 // sounds (stereo float samples) by their largest sample difference; and a PNG writer to look at pictures.
 
 import { writeFileSync } from 'node:fs';
-import { deflateSync } from 'node:zlib';
+import { deflateSync, inflateSync } from 'node:zlib';
 
-// { largest, psnr, differing, beyond } over every channel of two equally long BGRA pictures (alpha included):
-// `differing` pixels differ at all, `beyond` by more than `levels` in some channel.
-export function comparePictures(a, b, levels = 8) {
+// { largest, psnr, differing, beyond, beyondValues } over the channels of two equally long BGRA pictures: all
+// four, or with `channels` 3 blue, green and red only (what the viewer sees of an opaque picture). `differing`
+// pixels differ at all, `beyond` by more than `levels` in some channel; `beyondValues` counts channel values.
+export function comparePictures(a, b, levels = 8, channels = 4) {
   if (a.length !== b.length) throw new Error(`pictures of ${a.length} and ${b.length} bytes`);
-  let largest = 0, squares = 0, differing = 0, beyond = 0;
+  let largest = 0, squares = 0, differing = 0, beyond = 0, beyondValues = 0;
   for (let i = 0; i < a.length; i += 4) {
     let most = 0;
-    for (let c = 0; c < 4; ++c) {
+    for (let c = 0; c < channels; ++c) {
       const d = Math.abs(a[i + c] - b[i + c]);
       squares += d * d;
       most = Math.max(most, d);
+      beyondValues += d > levels;
     }
     largest = Math.max(largest, most);
     differing += most > 0;
     beyond += most > levels;
   }
-  const mse = squares / a.length;
-  return { largest, psnr: mse === 0 ? Infinity : 10 * Math.log10((255 * 255) / mse), differing, beyond };
+  const mse = squares / ((a.length / 4) * channels);
+  return { largest, psnr: mse === 0 ? Infinity : 10 * Math.log10((255 * 255) / mse), differing, beyond, beyondValues };
 }
 
 // { largest, rms } of the difference of two equally long runs of float samples.
@@ -73,4 +75,55 @@ export function writePng(file, bgra, width, height) {
   header.set([8, 2, 0, 0, 0], 8);
   writeFileSync(file, Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
                                      chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]));
+}
+
+// The pixels of an 8-bit RGB or RGBA PNG without interlacing (as Chromium's screenshots are), as BGRA bytes top
+// row first: { width, height, bgra }.
+export function readPng(bytes) {
+  const data = Buffer.from(bytes);
+  let width = 0, height = 0, colourType = 0;
+  const compressed = [];
+  for (let at = 8; at < data.length;) {
+    const length = data.readUInt32BE(at), type = data.toString('ascii', at + 4, at + 8);
+    const body = data.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      colourType = body[9];
+      if (body[8] !== 8 || (colourType !== 2 && colourType !== 6) || body[12] !== 0)
+        throw new Error('only 8-bit RGB or RGBA PNGs without interlacing');
+    } else if (type === 'IDAT') {
+      compressed.push(body);
+    }
+    at += 12 + length;
+  }
+  const channels = colourType === 6 ? 4 : 3, stride = width * channels;
+  const raw = inflateSync(Buffer.concat(compressed));
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const left = x >= channels ? rows[y * stride + x - channels] : 0;
+      const up = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const corner = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      let value = line[x];
+      if (filter === 1) value += left;
+      else if (filter === 2) value += up;
+      else if (filter === 3) value += (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner, pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - corner);
+        value += pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      rows[y * stride + x] = value & 0xff;
+    }
+  }
+  const bgra = new Uint8Array(width * height * 4);
+  for (let i = 0; i < width * height; ++i) {
+    bgra[i * 4] = rows[i * channels + 2];
+    bgra[i * 4 + 1] = rows[i * channels + 1];
+    bgra[i * 4 + 2] = rows[i * channels];
+    bgra[i * 4 + 3] = channels === 4 ? rows[i * channels + 3] : 255;
+  }
+  return { width, height, bgra };
 }
