@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Release build, the same tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the tests that use threads under ThreadSanitizer, a short run of each fuzz target
-# (when clang is there), and the web build with its tests in headless Chromium (compared with the Release
-# build's native references).
+# UndefinedBehaviorSanitizer (clang), a short run of each fuzz target from that build, the tests that use threads
+# under ThreadSanitizer, and the web build with its tests in headless Chromium (compared with the Release build's
+# native references).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/bootstrap.sh
@@ -33,15 +33,28 @@ watched() {
   wait "$build"
 }
 
-stage "sanitizer build (build-asan)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DTESSARY_SANITIZE=ON \
-      -DTESSARY_BENCH=OFF >/dev/null
+# One build serves the sanitizers and the fuzz targets: clang with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the fuzzer's coverage hooks in every object (the fuzz targets link libFuzzer; the tests do not).
+stage "sanitizer build (build-asan, with the fuzz targets)"
+cmake -S . -B build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+      -DTESSARY_FUZZ=ON -DTESSARY_BENCH=OFF >/dev/null
 watched cmake --build build-asan -j"$jobs"
 stage "sanitizer tests"
 # Whole runs through the real GL device (suites named WholeRun*) spend their time in Mesa, which the
 # sanitizers do not see; they run in the Release pass below. The director's whole run on the recording device
 # stays in.
 (cd build-asan && ctest --output-on-failure -j"$jobs" -E WholeRun)
+
+stage "fuzz targets"
+for source in fuzz/*.cpp; do
+  name=$(basename "${source%.cpp}")
+  mkdir -p "build-asan/corpus-$name"
+  seeds=()
+  [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+  echo "-- fuzz_$name (10 s)"
+  build-asan/"fuzz_$name" -max_total_time=10 -print_final_stats=0 "build-asan/corpus-$name" "${seeds[@]}" \
+    2> "build-asan/fuzz_$name.log" || { tail -n 40 "build-asan/fuzz_$name.log"; exit 1; }
+done
 
 stage "thread sanitizer build (build-tsan)"
 # Only what the tests that use threads need: the renderer's workers, the capture's frame writer (in the player
@@ -54,27 +67,6 @@ stage "thread sanitizer tests"
 # A report fails the test that made it: in the test program itself, or through the exit code of a program it runs.
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" ctest --output-on-failure -j"$jobs" \
    -R '^(raster[.]Renderer|paint[.](Painter|PaintTool|PreviewTool)|capture[.]CaptureFailures|sound[.]Live|assets[.]AssetsProgram)[.]')
-
-if command -v clang++ >/dev/null; then
-  stage "fuzz targets (build-fuzz)"
-  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" -DTESSARY_FUZZ=ON \
-        -DTESSARY_BENCH=OFF >/dev/null
-  targets=()
-  for f in fuzz/*.cpp; do targets+=("fuzz_$(basename "${f%.cpp}")"); done
-  if [ ${#targets[@]} -gt 0 ]; then
-    watched cmake --build build-fuzz -j"$jobs" --target "${targets[@]}"
-    for t in "${targets[@]}"; do
-      corpus="fuzz/corpus/${t#fuzz_}"
-      mkdir -p "build-fuzz/corpus-${t#fuzz_}"
-      seeds=()
-      [ -d "$corpus" ] && seeds=("$corpus")
-      echo "-- $t (20 s)"
-      build-fuzz/"$t" -max_total_time=20 -print_final_stats=0 "build-fuzz/corpus-${t#fuzz_}" "${seeds[@]}" \
-        2> "build-fuzz/$t.log" || { tail -n 40 "build-fuzz/$t.log"; exit 1; }
-    done
-  fi
-fi
 
 stage "release build (build)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null

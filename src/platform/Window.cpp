@@ -4,7 +4,16 @@
 
 #include <cstring>
 
+// GCC says it builds with AddressSanitizer through a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define TESSARY_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSARY_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(TESSARY_ADDRESS_SANITIZER)
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -17,7 +26,7 @@ namespace {
 // looks, which then cannot name it (and so cannot suppress it). Keeping every loaded DRI driver mapped until
 // exit lets tests/lsan.supp match those leaks by the driver's name. Without the sanitizer this does nothing.
 void keepGlDriverLoaded() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TESSARY_ADDRESS_SANITIZER)
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so")) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
