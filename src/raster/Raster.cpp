@@ -1,6 +1,7 @@
 #include "raster/Raster.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -129,7 +130,7 @@ void quadTriangles(const Quad& quad, FloatTriangle* out) {
     out[1] = FloatTriangle{{v[2], v[1], v[3]}};
 }
 
-bool describeOneColor(const Texture& texture, std::uint32_t* footprints, std::uint32_t* color) {
+bool describeOneColor(const Texture& texture, std::uint32_t* footprints, std::uint32_t* color, Reach* reach) {
     const int w = texture.width, h = texture.height;
     if (!texture.pixels || w <= 0 || h <= 0 || !footprints) return false;
     const auto texel = [&](int x, int y) { return texture.pixels[static_cast<std::ptrdiff_t>(y) * texture.stride + x]; };
@@ -147,6 +148,28 @@ bool describeOneColor(const Texture& texture, std::uint32_t* footprints, std::ui
         }
     }
     *color = one;
+    if (reach) {
+        // The octagon's limits: each direction's largest value over the corners of the squares of the texels
+        // whose footprints are not all 0.
+        static constexpr int kA[8] = {1, 1, 0, -1, -1, -1, 0, 1}, kB[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+        Reach r;
+        for (int k = 0; k < 8; ++k) r.limit[k] = INT_MIN;
+        bool any = false, everywhere = true;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (footprints[static_cast<std::ptrdiff_t>(y) * w + x] == 0) {
+                    everywhere = false;
+                    continue;
+                }
+                any = true;
+                for (int k = 0; k < 8; ++k)
+                    r.limit[k] = std::max(r.limit[k], kA[k] * x + kB[k] * y + std::max(kA[k], 0) + std::max(kB[k], 0));
+            }
+        // A texture transparent throughout has no texel to bound (and is drawn as it is: nothing changes); one
+        // with no transparent footprint has nothing to leave out.
+        r.known = any && !everywhere;
+        *reach = r;
+    }
     return true;
 }
 
