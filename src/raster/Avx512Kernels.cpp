@@ -13,10 +13,16 @@
 // short spans (a stamp's rows are a few groups of eight) is drawn eight pixels of a row at a time, two rows'
 // runs to a group, so that fewer lanes go without a pixel (about 15 % quicker on the title's stamps).
 //
+// It also takes a triangle whole (avx512TriangleKernel): it walks the rows itself, eight at a time in doubles
+// where that is exact (the row-by-row walk of Triangle::spans costs about as much as drawing a small stamp's
+// pixels), and leaves out the pixels that sample the brush outside its reach (ReachTrim), about a third of a
+// round brush's stamp. The pixels are the same: those left out would be blended with alpha 0.
+//
 // As in Avx2Kernels.cpp, nothing here may be an inline function or template shared with other files (the
 // linker could keep this file's AVX-512 copy for the whole program): everything lives in an anonymous
 // namespace.
 
+#include "raster/ReachTrim.h"
 #include "raster/Shading.h"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512DQ__) && defined(__AVX512VL__) && \
@@ -304,120 +310,322 @@ RASTER_INLINE void brushSpan(const Consts& k, const BrushSampler& sampler, const
     }
 }
 
-// The spans' pixels as runs of eight, two runs to a group of sixteen (the next eight of a span, or a later
-// span's first): where a triangle's spans are short, a group of sixteen of one span would be mostly lanes
-// without a pixel. Each run is a row's, and the runs of a group never share a pixel.
-class Runs {
+// A triangle's rows walked eight at a time from its edge functions (Triangle::edgesAt), to the same columns as
+// Triangle::spans gives row by row: each edge's bound floor(m / size) is worked out in doubles, exactly where
+// every value stays below 2^51 (setUp says whether it does): the quotient's estimate from the reciprocal is
+// then off by at most one, which the remainder, worked out exactly by a fused multiply-add, puts right.
+class EdgeWalk {
 public:
-    Runs(const Span* spans, int count) : spans_(spans), count_(count), x_(count > 0 ? spans[0].x0 : 0) {}
-
-    // The next run: its row, first pixel and pixels (0 when there are no more).
-    RASTER_INLINE void next(int& y, int& from, int& n) {
-        if (index_ >= count_) {
-            y = 0, from = 0, n = 0;
-            return;
+    // False where some value could be too large for that: the caller walks row by row.
+    RASTER_INLINE bool setUp(const EdgeFunctions& e, int rows) {
+        constexpr double kLimit = 2251799813685248.0;  // 2^51
+        const __m512d lanes = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+        lefts_ = e.leftCount, edges_ = e.leftCount + e.rightCount;
+        for (int i = 0; i < edges_; ++i) {
+            const EdgeFunction& f = i < lefts_ ? e.left[i] : e.right[i - lefts_];
+            const double m = static_cast<double>(f.m), step = static_cast<double>(f.step);
+            const double size = static_cast<double>(f.size);
+            const double m0 = m < 0 ? -m : m, s0 = step < 0 ? -step : step;
+            if (!(m0 + (rows + 8.0) * s0 < kLimit && size < kLimit)) return false;
+            m_[i] = _mm512_fmadd_pd(lanes, _mm512_set1_pd(step), _mm512_set1_pd(m));  // exact: whole numbers
+            step8_[i] = _mm512_set1_pd(8.0 * step);
+            size_[i] = _mm512_set1_pd(size);
+            inverse_[i] = _mm512_set1_pd(1.0 / size);
         }
-        const Span& s = spans_[index_];
-        y = s.y, from = x_;
-        n = s.x1 - x_ < 8 ? s.x1 - x_ : 8;
-        x_ += 8;
-        if (x_ >= s.x1 && ++index_ < count_) x_ = spans_[index_].x0;
+        first_ = _mm512_set1_pd(e.firstColumn);
+        last_ = _mm512_set1_pd(e.endColumn - 1);
+        end_ = _mm512_set1_pd(e.endColumn);
+        beforeFirst_ = _mm512_set1_pd(e.firstColumn - 1);
+        return true;
+    }
+
+    // The next eight rows' columns [x0, x1), x1 = x0 where a row has none.
+    RASTER_INLINE void next(__m256i* x0, __m256i* x1) {
+        const __m512d one = _mm512_set1_pd(1.0);
+        __m512d low = first_, high = last_;
+        for (int i = 0; i < edges_; ++i) {
+            __m512d q = _mm512_roundscale_pd(_mm512_mul_pd(m_[i], inverse_[i]), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+            const __m512d r = _mm512_fnmadd_pd(q, size_[i], m_[i]);
+            q = _mm512_mask_sub_pd(q, _mm512_cmp_pd_mask(r, _mm512_setzero_pd(), _CMP_LT_OQ), q, one);
+            q = _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(r, size_[i], _CMP_GE_OQ), q, one);
+            if (i < lefts_)
+                low = _mm512_max_pd(low, _mm512_sub_pd(_mm512_setzero_pd(), q));
+            else
+                high = _mm512_min_pd(high, q);
+            m_[i] = _mm512_add_pd(m_[i], step8_[i]);
+        }
+        // Within the clip before converting (an edge's bound may lie far outside it).
+        low = _mm512_min_pd(low, end_);
+        high = _mm512_max_pd(high, beforeFirst_);
+        const __m256i first = _mm512_cvtpd_epi32(low);
+        *x0 = first;
+        *x1 = _mm256_max_epi32(_mm256_add_epi32(_mm512_cvtpd_epi32(high), _mm256_set1_epi32(1)), first);
     }
 
 private:
-    const Span* spans_;
-    int count_;
-    int index_ = 0;
-    int x_;
+    __m512d m_[3], step8_[3], size_[3], inverse_[3];
+    __m512d first_, last_, end_, beforeFirst_;
+    int lefts_ = 0, edges_ = 0;
 };
 
-// Two runs of eight: lanes 0 to 7 the first, 8 to 15 the second.
+// A kernel call's spans as three arrays, cut down to the brush's reach where one is given (ReachTrim): a row
+// emptied keeps its place, with no pixels.
+struct SpanRows {
+    static constexpr int kCapacity = 64;  // spans in a kernel call at most (see Raster.cpp)
+    alignas(64) int y[kCapacity], x0[kCapacity], x1[kCapacity];
+    int count = 0;
+    int pixels = 0;
+
+    // From `spans` (at most kCapacity), cut down to `trim` where given.
+    RASTER_INLINE void fill(const Span* spans, int spanCount, const ReachTrim* trim) {
+        count = spanCount;
+        // Eight spans (24 words: y, x0, x1 each) to a row of each array at a time.
+        const __m512i pickY = _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 0, 0, 0, 0, 0, 0, 0, 0);
+        const __m512i one = _mm512_set1_epi32(1);
+        __m256i total = _mm256_setzero_si256();
+        for (int i = 0; i < spanCount; i += 8) {
+            const int words = 3 * (spanCount - i < 8 ? spanCount - i : 8);
+            const int* from = &spans[i].y;
+            const __m512i a =
+                _mm512_maskz_loadu_epi32(static_cast<__mmask16>(words >= 16 ? 0xFFFFu : (1u << words) - 1u), from);
+            const __m512i b = _mm512_maskz_loadu_epi32(
+                static_cast<__mmask16>(words > 16 ? (1u << (words - 16)) - 1u : 0u), from + 16);
+            const __m256i ys = _mm512_castsi512_si256(_mm512_permutex2var_epi32(a, pickY, b));
+            __m256i lows = _mm512_castsi512_si256(_mm512_permutex2var_epi32(a, _mm512_add_epi32(pickY, one), b));
+            __m256i highs = _mm512_castsi512_si256(
+                _mm512_permutex2var_epi32(a, _mm512_add_epi32(pickY, _mm512_add_epi32(one, one)), b));
+            if (trim) cut(*trim, ys, &lows, &highs);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(y + i), ys);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(x0 + i), lows);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(x1 + i), highs);
+            total = _mm256_add_epi32(total, _mm256_maskz_sub_epi32(static_cast<__mmask8>((1u << (words / 3)) - 1u),
+                                                                   highs, lows));
+        }
+        pixels = sum(total);
+    }
+
+    // Rows [row, row + rowCount) of a triangle (rowCount at most kCapacity), walked by `edges`, cut down to
+    // `trim` where given. Returns the pixels of the rows before the cut.
+    RASTER_INLINE int fill(EdgeWalk& edges, int row, int rowCount, const ReachTrim* trim) {
+        count = rowCount;
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        __m256i whole = _mm256_setzero_si256(), total = _mm256_setzero_si256();
+        for (int i = 0; i < rowCount; i += 8) {
+            const __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(row + i), lanes);
+            __m256i lows, highs;
+            edges.next(&lows, &highs);
+            const auto live = static_cast<__mmask8>(rowCount - i >= 8 ? 0xFFu : (1u << (rowCount - i)) - 1u);
+            whole = _mm256_add_epi32(whole, _mm256_maskz_sub_epi32(live, highs, lows));
+            if (trim) cut(*trim, ys, &lows, &highs);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(y + i), ys);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(x0 + i), lows);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(x1 + i), highs);
+            total = _mm256_add_epi32(total, _mm256_maskz_sub_epi32(live, highs, lows));
+        }
+        pixels = sum(total);
+        return sum(whole);
+    }
+
+    static RASTER_INLINE int sum(__m256i v) {
+        const __m128i half = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        const __m128i pair = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0x4E));
+        return _mm_cvtsi128_si32(_mm_add_epi32(pair, _mm_shuffle_epi32(pair, 0xB1)));
+    }
+
+    // Eight rows' columns [x0, x1) cut down to the bounds, as ReachTrim::cut does them one by one; an emptied
+    // row gets x1 = x0.
+    static RASTER_INLINE void cut(const ReachTrim& trim, __m256i ys, __m256i* x0, __m256i* x1) {
+        const __m512d slack = _mm512_set1_pd(ReachTrim::kSlack);
+        const __m512d y = _mm512_cvtepi32_pd(ys);
+        const __m512d first = _mm512_cvtepi32_pd(*x0), end = _mm512_cvtepi32_pd(*x1);
+        const __m512d last = _mm512_sub_pd(end, _mm512_set1_pd(1.0));
+        __m512d low = _mm512_add_pd(first, slack), high = _mm512_sub_pd(last, slack);
+        for (int k = 0; k < trim.lows; ++k)
+            low = _mm512_max_pd(low, _mm512_fmadd_pd(_mm512_set1_pd(trim.lowQ[k]), y, _mm512_set1_pd(trim.lowP[k])));
+        for (int k = 0; k < trim.highs; ++k)
+            high = _mm512_min_pd(high, _mm512_fmadd_pd(_mm512_set1_pd(trim.highQ[k]), y, _mm512_set1_pd(trim.highP[k])));
+        __mmask8 outside = 0;
+        for (int k = 0; k < trim.rows; ++k)
+            outside |= _mm512_cmp_pd_mask(_mm512_fmadd_pd(_mm512_set1_pd(trim.rowT[k]), y, _mm512_set1_pd(trim.rowR[k])),
+                                          _mm512_set1_pd(ReachTrim::kRowSlack), _CMP_GT_OQ);
+        low = _mm512_sub_pd(_mm512_min_pd(low, end), slack);
+        high = _mm512_add_pd(_mm512_max_pd(high, _mm512_sub_pd(first, _mm512_set1_pd(1.0))), slack);
+        const __m256i cutLow = _mm512_cvt_roundpd_epi32(low, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        const __m256i cutHigh = _mm256_add_epi32(
+            _mm512_cvt_roundpd_epi32(high, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), _mm256_set1_epi32(1));
+        *x0 = cutLow;
+        *x1 = _mm256_mask_mov_epi32(_mm256_max_epi32(cutHigh, cutLow), outside, cutLow);
+    }
+};
+
+// The spans' pixels as runs of eight, two runs to a group of sixteen (the next eight of a span, or a later
+// span's first): where a triangle's spans are short, a group of sixteen of one span would be mostly lanes
+// without a pixel. Each run is a row's, and the runs of a group never share a pixel. The runs are listed first,
+// eight for every span whether it has them or not (the list moves on by the span's own count), then drawn two
+// by two: where the spans end is then no branch of the drawing loop, whose spans are of every length.
+struct RunList {
+    // A span is at most kMaxRuns runs (a row of the widest target drawn, 32768 pixels, is more: such a span is
+    // listed across several lists).
+    static constexpr int kMaxRuns = 64;
+    static constexpr int kCapacity = 512 + kMaxRuns + 8 + 8;
+    alignas(64) int y[kCapacity], x[kCapacity], n[kCapacity];
+    int count = 0;
+
+    // Lists the runs of the rows from `*first` on (the one there from column `*column` on), while the list has
+    // room for the longest span; moves both past those listed. Ends the list with an empty run, which completes
+    // the last pair where the count is odd.
+    RASTER_INLINE void fill(const SpanRows& rows, int* first, int* column) {
+        const __m256i offsets = _mm256_setr_epi32(0, 8, 16, 24, 32, 40, 48, 56);
+        const __m256i eight = _mm256_set1_epi32(8);
+        count = 0;
+        int i = *first, from = *column;
+        for (; i < rows.count && count <= kCapacity - kMaxRuns - 16; ++i, from = i < rows.count ? rows.x0[i] : 0) {
+            const int end = rows.x1[i];
+            const int width = end - from < 8 * kMaxRuns ? end - from : 8 * kMaxRuns;  // 0 for an emptied row
+            const __m256i ys = _mm256_set1_epi32(rows.y[i]);
+            const int runs = (width + 7) >> 3;
+            for (int at = 0; at < runs; at += 8) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + count + at),
+                                    _mm256_add_epi32(_mm256_set1_epi32(from + 8 * at), offsets));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + count + at), ys);
+                const __m256i left = _mm256_sub_epi32(_mm256_set1_epi32(width - 8 * at), offsets);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(n + count + at),
+                                    _mm256_min_epi32(_mm256_max_epi32(left, _mm256_setzero_si256()), eight));
+            }
+            count += runs;
+            if (from + width < end) {  // the rest of a very long span: the next list's first
+                from += width;
+                break;
+            }
+        }
+        *first = i;
+        *column = from;
+        // The empty run: a row and column listed (nothing is read or written through it).
+        const int last = count > 0 ? count - 1 : 0;
+        y[count] = y[last], x[count] = x[last], n[count] = 0;
+    }
+};
+
+// Two runs of the list, `r` and the next: lanes 0 to 7 the first, 8 to 15 the second.
 struct RunPair {
     __m512 fx, fy;
     __mmask16 live;
-    int y[2], x[2];
 };
 
-RASTER_INLINE bool nextPair(const Consts& k, Runs& runs, RunPair& p) {
-    int n[2];
-    runs.next(p.y[0], p.x[0], n[0]);
-    if (n[0] == 0) return false;
-    runs.next(p.y[1], p.x[1], n[1]);
+RASTER_INLINE RunPair runPair(const Consts& k, const RunList& list, int r) {
+    // Each run's value in its eight lanes: the pair's two 32-bit values spread by a permute.
+    const __m512i spread = _mm512_srli_epi32(k.lanes, 3);
+    const auto pairOf = [&](const int* values) {
+        return _mm512_permutexvar_epi32(
+            spread, _mm512_castsi128_si512(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + r))));
+    };
     const __m512i eight = _mm512_and_si512(k.lanes, _mm512_set1_epi32(7));
-    const __m512i x = _mm512_mask_blend_epi32(0xFF00, _mm512_set1_epi32(p.x[0]), _mm512_set1_epi32(p.x[1]));
-    p.fx = _mm512_cvtepi32_ps(_mm512_add_epi32(eight, x));
-    p.fy = _mm512_mask_blend_ps(0xFF00, _mm512_set1_ps(static_cast<float>(p.y[0])),
-                                _mm512_set1_ps(static_cast<float>(p.y[1])));
-    p.live = static_cast<__mmask16>(((1u << n[0]) - 1u) | ((1u << n[1]) - 1u) << 8);
-    return true;
+    RunPair p;
+    p.fx = _mm512_cvtepi32_ps(_mm512_add_epi32(pairOf(list.x), eight));
+    p.fy = _mm512_cvtepi32_ps(pairOf(list.y));
+    p.live = _mm512_cmplt_epi32_mask(eight, pairOf(list.n));
+    return p;
 }
 
-// A triangle of short spans, by pairs of runs (see Runs): the colour worked out at each pixel (the rows differ
+// A triangle of short spans, by pairs of runs (see RunList): the colour worked out at each pixel (the rows differ
 // within a group). The next group is sampled before this one is drawn.
 template <class Color>
-void brushRuns(const Consts& k, const Shading& sh, const BrushSampler& sampler, const Span* spans, int count,
+void brushRuns(const Consts& k, const Shading& sh, const BrushSampler& sampler, const SpanRows& rows,
                const Color& color) {
-    Runs runs(spans, count);
-    RunPair pairs[2];
-    if (!nextPair(k, runs, pairs[0])) return;
-    __m512i nextAlpha = sampler.alphas(k, pairs[0].fx, pairs[0].fy);
-    for (int current = 0;; current ^= 1) {
-        const RunPair& g = pairs[current];
-        const __m512i alpha = nextAlpha;
-        const bool more = nextPair(k, runs, pairs[current ^ 1]);
-        if (more) nextAlpha = sampler.alphas(k, pairs[current ^ 1].fx, pairs[current ^ 1].fy);
-        if (_mm512_mask_test_epi32_mask(g.live, alpha, alpha) != 0) {
-            std::uint32_t* first = sh.target + static_cast<std::ptrdiff_t>(g.y[0]) * sh.stride + g.x[0];
-            std::uint32_t* second = sh.target + static_cast<std::ptrdiff_t>(g.y[1]) * sh.stride + g.x[1];
+    RunList list;
+    int first = 0, column = rows.count > 0 ? rows.x0[0] : 0;
+    while (first < rows.count) {
+        list.fill(rows, &first, &column);
+        RunPair next = runPair(k, list, 0);
+        __m512i nextAlpha = sampler.alphas(k, next.fx, next.fy);
+        for (int r = 0; r < list.count; r += 2) {
+            const RunPair g = next;
+            const __m512i alpha = nextAlpha;
+            // Past the list's end this reads its empty run and what lies after it in the arrays (sampled, never
+            // drawn).
+            next = runPair(k, list, r + 2 < list.count ? r + 2 : r);
+            nextAlpha = sampler.alphas(k, next.fx, next.fy);
+            if (_mm512_mask_test_epi32_mask(g.live, alpha, alpha) == 0) continue;
+            std::uint32_t* first0 = sh.target + static_cast<std::ptrdiff_t>(list.y[r]) * sh.stride + list.x[r];
+            std::uint32_t* first1 = sh.target + static_cast<std::ptrdiff_t>(list.y[r + 1]) * sh.stride + list.x[r + 1];
             const auto live0 = static_cast<__mmask8>(g.live), live1 = static_cast<__mmask8>(g.live >> 8);
-            const __m512i old = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(live0, first)),
-                                                   _mm256_maskz_loadu_epi32(live1, second), 1);
+            const __m512i old = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(live0, first0)),
+                                                   _mm256_maskz_loadu_epi32(live1, first1), 1);
             const __m512i out = color.blendAt(k, g.fx, g.fy, alpha, old);
-            _mm256_mask_storeu_epi32(first, live0, _mm512_castsi512_si256(out));
-            _mm256_mask_storeu_epi32(second, live1, _mm512_extracti64x4_epi64(out, 1));
+            _mm256_mask_storeu_epi32(first0, live0, _mm512_castsi512_si256(out));
+            _mm256_mask_storeu_epi32(first1, live1, _mm512_extracti64x4_epi64(out, 1));
         }
-        if (!more) return;
     }
 }
 
 template <class Color>
-void brushSpans(const Consts& k, const Shading& sh, const BrushSampler& sampler, const Span* spans, int count,
+void brushSpans(const Consts& k, const Shading& sh, const BrushSampler& sampler, const SpanRows& rows,
                 const Color& color) {
-    for (int i = 0; i < count; ++i) {
-        const Span span = spans[i];
-        brushSpan(k, sampler, color, sh.target + span.y * static_cast<std::ptrdiff_t>(sh.stride),
-                  _mm512_set1_ps(static_cast<float>(span.y)), span.x0, span.x1, sh.targetWidth);
+    for (int i = 0; i < rows.count; ++i) {
+        if (rows.x0[i] >= rows.x1[i]) continue;  // emptied by the reach
+        brushSpan(k, sampler, color, sh.target + rows.y[i] * static_cast<std::ptrdiff_t>(sh.stride),
+                  _mm512_set1_ps(static_cast<float>(rows.y[i])), rows.x0[i], rows.x1[i], sh.targetWidth);
     }
 }
 
 // A triangle's spans, by pairs of runs where they are short (fewer than 24 pixels on average: a stamp narrower
 // than about fifty), else group by group along each.
 template <class Color>
-void brushTriangle(const Consts& k, const Shading& sh, const BrushSampler& sampler, const Span* spans, int count,
+void brushTriangle(const Consts& k, const Shading& sh, const BrushSampler& sampler, const SpanRows& rows,
                    const Color& color) {
-    int pixels = 0;
-    for (int i = 0; i < count; ++i) pixels += spans[i].x1 - spans[i].x0;
-    if (pixels < 24 * count)
-        brushRuns(k, sh, sampler, spans, count, color);
+    if (rows.pixels < 24 * rows.count)
+        brushRuns(k, sh, sampler, rows, color);
     else
-        brushSpans(k, sh, sampler, spans, count, color);
+        brushSpans(k, sh, sampler, rows, color);
 }
 
 bool flatColor(const Planes& p) {
     return flatPlane(p.color[0]) && flatPlane(p.color[1]) && flatPlane(p.color[2]) && flatPlane(p.color[3]);
 }
 
-// One triangle of a brush stamp in the painting's state.
-void paintingSpans(const Shading& sh, const Planes& planes, const Span* spans, int count) {
+// A brush stamp's rows in the painting's state.
+void paintingRows(const Shading& sh, const Planes& planes, const SpanRows& rows) {
     const Consts k;
     const BrushSampler sampler(sh, planes.u, planes.v);
     Plane levels[3];
     if (flatColor(planes))
-        brushTriangle(k, sh, sampler, spans, count, FlatBrushColor(k, sh, planes));
+        brushTriangle(k, sh, sampler, rows, FlatBrushColor(k, sh, planes));
     else if (levelPlanes(sh, planes, levels))
-        brushTriangle(k, sh, sampler, spans, count, LevelBrushColor(levels));
+        brushTriangle(k, sh, sampler, rows, LevelBrushColor(levels));
     else
-        brushTriangle(k, sh, sampler, spans, count, VaryingBrushColor(k, sh, planes));
+        brushTriangle(k, sh, sampler, rows, VaryingBrushColor(k, sh, planes));
+}
+
+void paintingSpans(const Shading& sh, const Planes& planes, const Span* spans, int count) {
+    SpanRows rows;
+    rows.fill(spans, count, nullptr);
+    paintingRows(sh, planes, rows);
+}
+
+// A whole triangle of a brush stamp, its rows walked here (see EdgeWalk) and cut down to the reach where `trim`
+// is given.
+std::uint64_t paintingTriangle(const Shading& sh, Triangle& t, const Planes& planes, const ReachTrim* trim) {
+    std::uint64_t pixels = 0;
+    SpanRows rows;
+    EdgeWalk walk;
+    const int first = t.firstRow(), end = t.endRow();
+    if (walk.setUp(t.edgesAt(first), end - first)) {
+        for (int row = first; row < end; row += SpanRows::kCapacity) {
+            const int n = end - row < SpanRows::kCapacity ? end - row : SpanRows::kCapacity;
+            pixels += static_cast<std::uint64_t>(rows.fill(walk, row, n, trim));
+            paintingRows(sh, planes, rows);
+        }
+        return pixels;
+    }
+    Span spans[SpanRows::kCapacity];
+    for (int row = first; row < end;) {
+        const int n = t.spans(&row, end, spans, SpanRows::kCapacity);
+        for (int i = 0; i < n; ++i) pixels += static_cast<std::uint64_t>(spans[i].x1 - spans[i].x0);
+        if (n == 0) continue;
+        rows.fill(spans, n, trim);
+        paintingRows(sh, planes, rows);
+    }
+    return pixels;
 }
 
 bool paintingBrush(const Shading& s) { return s.textured && s.brush && paintingState(s); }
@@ -431,6 +639,10 @@ SpanKernel avx512Kernel(const Shading& shading, Filter filter) {
     return avx2Kernel(shading, filter);
 }
 
+TriangleKernel avx512TriangleKernel(const Shading& shading) {
+    return paintingBrush(shading) ? paintingTriangle : nullptr;
+}
+
 }  // namespace raster::detail
 
 #else
@@ -440,6 +652,7 @@ namespace raster::detail {
 // Built without AVX-512: there is no such path.
 bool avx512Built() { return false; }
 SpanKernel avx512Kernel(const Shading& shading, Filter filter) { return avx2Kernel(shading, filter); }
+TriangleKernel avx512TriangleKernel(const Shading&) { return nullptr; }
 
 }  // namespace raster::detail
 

@@ -8,6 +8,7 @@
 #include <cpuid.h>
 #endif
 
+#include "raster/ReachTrim.h"
 #include "raster/Shading.h"
 #include "raster/Triangle.h"
 
@@ -220,6 +221,7 @@ Shading resolve(const Target& target, const DrawState& state) {
             s.footprints = t.footprints;
             s.color = t.color & 0x00FFFFFFu;
             s.brush = s.potU && s.potV;
+            if (s.brush) s.reach = t.reach;
         }
     }
     s.op = state.colorOp;
@@ -244,6 +246,10 @@ public:
         // Small stamps' pairs of triangles take the AVX2 loop on the AVX-512 path too: their rows are a group of
         // eight or two, and a group of sixteen (a gather of sixteen) would be mostly lanes without a pixel.
         if (shading_.textured && simd != Simd::Portable) pair_ = avx2PairKernel(shading_);
+        // The AVX-512 brush loop takes whole triangles: it walks their rows itself, several at a time, and
+        // draws only where the brush's alpha may be above 0 (the portable loops, the reference, draw every
+        // pixel).
+        if (simd == Simd::Avx512) whole_ = avx512TriangleKernel(shading_);
     }
 
     // False when no row of the clip lies between `top` and `bottom` (NaN corners too): nothing to set up.
@@ -291,12 +297,19 @@ private:
     }
 
     void draw(Triangle& t) {
-        const SpanKernel kernel = !shading_.textured || filter(t) == Filter::Linear ? linear_ : point_;
+        const Filter f = !shading_.textured ? Filter::Linear : filter(t);
+        const SpanKernel kernel = f == Filter::Linear ? linear_ : point_;
+        if (whole_ && f == Filter::Linear) {
+            const bool trim = shading_.reach.known && trim_.setUp(shading_, t.planes(), t.corners());
+            pixels_ += whole_(shading_, t, t.planes(), trim ? &trim_ : nullptr);
+            return;
+        }
         int row = t.firstRow();
         while (row < t.endRow()) {
             const int n = t.spans(&row, t.endRow(), spans_[0], kSpanCapacity);
-            if (n > 0) kernel(shading_, t.planes(), spans_[0], n);
+            // Counted whole: the pixels left out are drawn, with an alpha of 0.
             for (int i = 0; i < n; ++i) pixels_ += static_cast<std::uint64_t>(spans_[0][i].x1 - spans_[0][i].x0);
+            if (n > 0) kernel(shading_, t.planes(), spans_[0], n);
         }
     }
 
@@ -340,6 +353,10 @@ private:
     Rect clip_;
     SpanKernel linear_ = nullptr, point_ = nullptr;
     PairKernel pair_ = nullptr;
+    // The loop that draws a brush triangle whole, leaving out what lies outside the brush's reach, and the
+    // bounds of that for the triangle.
+    TriangleKernel whole_ = nullptr;
+    ReachTrim trim_;
     Triangle triangle_[2];
     Span spans_[2][kSpanCapacity];
     PairSpan pairs_[2 * kSpanCapacity];
