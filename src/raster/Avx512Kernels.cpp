@@ -15,14 +15,13 @@
 //
 // It also takes a triangle whole (avx512TriangleKernel): it walks the rows itself, eight at a time in doubles
 // where that is exact (the row-by-row walk of Triangle::spans costs about as much as drawing a small stamp's
-// pixels), and leaves out the pixels that sample the brush outside its reach (ReachTrim), about a third of a
+// pixels), and leaves out the pixels that sample the brush outside its reach (ReachBounds), about a third of a
 // round brush's stamp. The pixels are the same: those left out would be blended with alpha 0.
 //
 // As in Avx2Kernels.cpp, nothing here may be an inline function or template shared with other files (the
 // linker could keep this file's AVX-512 copy for the whole program): everything lives in an anonymous
 // namespace.
 
-#include "raster/ReachTrim.h"
 #include "raster/Shading.h"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512DQ__) && defined(__AVX512VL__) && \
@@ -368,7 +367,149 @@ private:
     int lefts_ = 0, edges_ = 0;
 };
 
-// A kernel call's spans as three arrays, cut down to the brush's reach where one is given (ReachTrim): a row
+// The columns of a triangle's rows whose samples may fall in the brush's reach (raster::Reach): those that
+// sample outside it would be blended with alpha 0, which leaves a pixel as it is, so the loop need not draw them.
+// Each of the octagon's sides that cuts the triangle gives a bound on a row's columns, x(y) = p + q y, below
+// which (a low bound) or above which (a high one) the pixels are left out, or, where the column does not enter,
+// rows left out whole where r + t y > 0.
+//
+// A pixel is left out only where it provably samples texels whose footprints are all 0. The bounds are worked
+// out in doubles from the very float planes the loop evaluates, widened by the most the loop's float evaluation
+// and its rounding to 1/256 texel can differ from them, then by kSlack for their own rounding; where they cannot
+// be trusted (a sample may wrap round the texture onto another copy of the brush, or values too large for the
+// fixed-point coordinates), nothing is left out.
+class ReachBounds {
+public:
+    // How far (in pixels) a bound may be from the exact one, at most, as worked out in doubles: bounds are kept
+    // below 10^8 pixels (and their slopes below 10^4), where a double's rounding is about 10^-8 of a pixel.
+    static constexpr double kSlack = 1e-4;
+    // The same for a row's test (in 1/256 texel).
+    static constexpr double kRowSlack = 1e-3;
+
+    // False when the triangle's rows are to be drawn whole: no reach, the brush may wrap within the triangle, or
+    // the reach leaves out nothing of it. `corners`: the triangle's, in target pixels.
+    RASTER_INLINE bool setUp(const Shading& s, const Planes& planes, const FloatVertex* corners) {
+        lows = highs = rows = 0;
+        if (!s.reach.known) return false;
+        constexpr double kLargest = 1073741824.0;  // 2^30: larger than any fixed-point coordinate kept as it is
+        const auto magnitude = [](double x) { return x < 0.0 ? -x : x; };
+        const auto least = [](double a, double b) { return a < b ? a : b; };
+        const auto most = [](double a, double b) { return a > b ? a : b; };
+        double x[3], y[3], largestX = 0.0, largestY = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            // In the planes' coordinates: pixel centres at whole numbers, half a pixel less.
+            x[i] = static_cast<double>(corners[i].x) - 0.5, y[i] = static_cast<double>(corners[i].y) - 0.5;
+            largestX = most(largestX, magnitude(x[i]) + 1.5);
+            largestY = most(largestY, magnitude(y[i]) + 1.5);
+        }
+        // Each coordinate's plane as the loop evaluates it, times the side times 256 (exact: a power of two), and
+        // the most the loop's value, fma(dady, y, fma(dadx, x, a0)) in floats, can differ from the plane's exact
+        // value at a pixel of the triangle: each of the two roundings is at most 2^-24 of a value no larger than
+        // the sum of the terms' magnitudes (twice that, for good measure).
+        const double u0 = planes.u.a0 * s.scaledWidth, uDx = planes.u.dadx * s.scaledWidth,
+                     uDy = planes.u.dady * s.scaledWidth;
+        const double v0 = planes.v.a0 * s.scaledHeight, vDx = planes.v.dadx * s.scaledHeight,
+                     vDy = planes.v.dady * s.scaledHeight;
+        const double errorU = (magnitude(u0) + largestX * magnitude(uDx) + largestY * magnitude(uDy)) * 0x1p-22;
+        const double errorV = (magnitude(v0) + largestX * magnitude(vDx) + largestY * magnitude(vDy)) * 0x1p-22;
+        // The samples lie inside the triangle whose corners are snapped to 1/256 pixel: each coordinate's value
+        // there lies between its values at the corners, widened by the snapping's move, the loop's float error and
+        // its rounding to 1/256 texel.
+        double cornerU[3], cornerV[3];
+        for (int i = 0; i < 3; ++i) cornerU[i] = u0 + uDx * x[i] + uDy * y[i], cornerV[i] = v0 + vDx * x[i] + vDy * y[i];
+        const double snapU = (magnitude(uDx) + magnitude(uDy)) * (1.0 / 256.0) + errorU + 1.0;
+        const double snapV = (magnitude(vDx) + magnitude(vDy)) * (1.0 / 256.0) + errorV + 1.0;
+        const double uLow = least(least(cornerU[0], cornerU[1]), cornerU[2]) - snapU;
+        const double uHigh = most(most(cornerU[0], cornerU[1]), cornerU[2]) + snapU;
+        const double vLow = least(least(cornerV[0], cornerV[1]), cornerV[2]) - snapV;
+        const double vHigh = most(most(cornerV[0], cornerV[1]), cornerV[2]) + snapV;
+        // NaN and values too large for the loop's conversion: nothing is left out.
+        if (!(uLow > -kLargest && uHigh < kLargest && vLow > -kLargest && vHigh < kLargest)) return false;
+        // The texel columns sampled before wrapping, (round(U) - 128) >> 8, must stay within
+        // [lastColumn - width + 1, firstColumn + width - 1], where only the brush's one copy in the texture has
+        // texels in the reach (the rows likewise); otherwise nothing is left out.
+        const int* limit = s.reach.limit;
+        const double firstColumn = -limit[4], lastColumn = limit[0] - 1, firstRow = -limit[6], lastRow = limit[2] - 1;
+        if (!(uLow - 128.5 >= 256.0 * (lastColumn - s.width + 1) && uHigh - 127.5 < 256.0 * (firstColumn + s.width) &&
+              vLow - 128.5 >= 256.0 * (lastRow - s.height + 1) && vHigh - 127.5 < 256.0 * (firstRow + s.height)))
+            return false;
+
+        // The octagon's eight sides a s + b t <= limit, one to a lane (the directions of raster::Reach). A sample
+        // of texel (i, j) has s = (round(U) - 128) / 256 in [i, i + 1), t likewise: a sample in the reach has
+        // a round(U) + b round(V) <= 256 limit + 128 (a + b), so a U + b V <= that + (|a| + |b|) (1/2 + error).
+        const __m512d a = _mm512_setr_pd(1, 1, 0, -1, -1, -1, 0, 1), b = _mm512_setr_pd(0, 1, 1, 1, 0, -1, -1, -1);
+        const __mmask8 withA = 0xBB, withB = 0xEE;  // the lanes where a, b are not 0
+        const __m512d zero = _mm512_setzero_pd();
+        __m512d bound = _mm512_fmadd_pd(_mm512_cvtepi32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(limit))),
+                                        _mm512_set1_pd(256.0), _mm512_mul_pd(_mm512_add_pd(a, b), _mm512_set1_pd(128.0)));
+        bound = _mm512_add_pd(bound, _mm512_add_pd(_mm512_mask_mov_pd(zero, withA, _mm512_set1_pd(0.5 + errorU)),
+                                                   _mm512_mask_mov_pd(zero, withB, _mm512_set1_pd(0.5 + errorV))));
+        // Left out of the trim where every sample of the triangle keeps within it: the value is affine, so at
+        // its largest at a corner (widened by the snapping).
+        __m512d largest = _mm512_set1_pd(-kLargest * 4.0);
+        for (int i = 0; i < 3; ++i)
+            largest = _mm512_max_pd(largest, _mm512_fmadd_pd(a, _mm512_set1_pd(cornerU[i]),
+                                                             _mm512_mul_pd(b, _mm512_set1_pd(cornerV[i]))));
+        largest = _mm512_add_pd(largest, _mm512_add_pd(_mm512_mask_mov_pd(zero, withA, _mm512_set1_pd(snapU)),
+                                                       _mm512_mask_mov_pd(zero, withB, _mm512_set1_pd(snapV))));
+        const __mmask8 cutting = _mm512_cmp_pd_mask(largest, bound, _CMP_GT_OQ);
+        if (cutting == 0) return false;
+        // g x + h0 + hy y <= bound
+        const __m512d g = _mm512_fmadd_pd(a, _mm512_set1_pd(uDx), _mm512_mul_pd(b, _mm512_set1_pd(vDx)));
+        const __m512d h0 = _mm512_fmadd_pd(a, _mm512_set1_pd(u0), _mm512_mul_pd(b, _mm512_set1_pd(v0)));
+        const __m512d hy = _mm512_fmadd_pd(a, _mm512_set1_pd(uDy), _mm512_mul_pd(b, _mm512_set1_pd(vDy)));
+        const __mmask8 flat = _mm512_cmp_pd_mask(g, zero, _CMP_EQ_OQ) & cutting;
+        const __m512d inverse = _mm512_div_pd(_mm512_set1_pd(1.0), g);
+        const __m512d p = _mm512_mul_pd(_mm512_sub_pd(bound, h0), inverse);
+        const __m512d q = _mm512_mul_pd(_mm512_sub_pd(zero, hy), inverse);
+        // A bound that is very large (a tiny coefficient) is dropped: fewer bounds leave out fewer pixels. The
+        // others are then worked out to far better than kSlack.
+        const __m512d absMask = _mm512_castsi512_pd(_mm512_set1_epi64(0x7FFFFFFFFFFFFFFF));
+        const __mmask8 kept = _mm512_cmp_pd_mask(_mm512_and_pd(p, absMask), _mm512_set1_pd(1e8), _CMP_LT_OQ) &
+                              _mm512_cmp_pd_mask(_mm512_and_pd(q, absMask), _mm512_set1_pd(1e4), _CMP_LT_OQ) & cutting;
+        const __mmask8 low = _mm512_cmp_pd_mask(g, zero, _CMP_LT_OQ) & kept;
+        const __mmask8 high = _mm512_cmp_pd_mask(g, zero, _CMP_GT_OQ) & kept;
+        _mm512_store_pd(lowP, _mm512_maskz_compress_pd(low, p));
+        _mm512_store_pd(lowQ, _mm512_maskz_compress_pd(low, q));
+        _mm512_store_pd(highP, _mm512_maskz_compress_pd(high, p));
+        _mm512_store_pd(highQ, _mm512_maskz_compress_pd(high, q));
+        _mm512_store_pd(rowR, _mm512_maskz_compress_pd(flat, _mm512_sub_pd(h0, bound)));
+        _mm512_store_pd(rowT, _mm512_maskz_compress_pd(flat, hy));
+        lows = __builtin_popcount(low), highs = __builtin_popcount(high), rows = __builtin_popcount(flat);
+        return lows + highs + rows > 0;
+    }
+
+    // Eight rows' columns [x0, x1) cut down to the bounds; an emptied row gets x1 = x0.
+    RASTER_INLINE void cut(__m256i ys, __m256i* x0, __m256i* x1) const {
+        const __m512d slack = _mm512_set1_pd(kSlack);
+        const __m512d y = _mm512_cvtepi32_pd(ys);
+        const __m512d first = _mm512_cvtepi32_pd(*x0), end = _mm512_cvtepi32_pd(*x1);
+        const __m512d last = _mm512_sub_pd(end, _mm512_set1_pd(1.0));
+        __m512d low = _mm512_add_pd(first, slack), high = _mm512_sub_pd(last, slack);
+        for (int k = 0; k < lows; ++k)
+            low = _mm512_max_pd(low, _mm512_fmadd_pd(_mm512_set1_pd(lowQ[k]), y, _mm512_set1_pd(lowP[k])));
+        for (int k = 0; k < highs; ++k)
+            high = _mm512_min_pd(high, _mm512_fmadd_pd(_mm512_set1_pd(highQ[k]), y, _mm512_set1_pd(highP[k])));
+        __mmask8 outside = 0;
+        for (int k = 0; k < rows; ++k)
+            outside |= _mm512_cmp_pd_mask(_mm512_fmadd_pd(_mm512_set1_pd(rowT[k]), y, _mm512_set1_pd(rowR[k])),
+                                          _mm512_set1_pd(kRowSlack), _CMP_GT_OQ);
+        // Within the row before converting, then ceil(low - slack) and floor(high + slack) + 1.
+        low = _mm512_sub_pd(_mm512_min_pd(low, end), slack);
+        high = _mm512_add_pd(_mm512_max_pd(high, _mm512_sub_pd(first, _mm512_set1_pd(1.0))), slack);
+        const __m256i cutLow = _mm512_cvt_roundpd_epi32(low, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+        const __m256i cutHigh = _mm256_add_epi32(
+            _mm512_cvt_roundpd_epi32(high, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), _mm256_set1_epi32(1));
+        *x0 = cutLow;
+        *x1 = _mm256_mask_mov_epi32(_mm256_max_epi32(cutHigh, cutLow), outside, cutLow);
+    }
+
+private:
+    alignas(64) double lowP[8], lowQ[8], highP[8], highQ[8], rowR[8], rowT[8];
+    int lows = 0, highs = 0, rows = 0;
+};
+
+// A kernel call's spans as three arrays, cut down to the brush's reach where one is given (ReachBounds): a row
 // emptied keeps its place, with no pixels.
 struct SpanRows {
     static constexpr int kCapacity = 64;  // spans in a kernel call at most (see Raster.cpp)
@@ -377,7 +518,7 @@ struct SpanRows {
     int pixels = 0;
 
     // From `spans` (at most kCapacity), cut down to `trim` where given.
-    RASTER_INLINE void fill(const Span* spans, int spanCount, const ReachTrim* trim) {
+    RASTER_INLINE void fill(const Span* spans, int spanCount, const ReachBounds* trim) {
         count = spanCount;
         // Eight spans (24 words: y, x0, x1 each) to a row of each array at a time.
         const __m512i pickY = _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -394,7 +535,7 @@ struct SpanRows {
             __m256i lows = _mm512_castsi512_si256(_mm512_permutex2var_epi32(a, _mm512_add_epi32(pickY, one), b));
             __m256i highs = _mm512_castsi512_si256(
                 _mm512_permutex2var_epi32(a, _mm512_add_epi32(pickY, _mm512_add_epi32(one, one)), b));
-            if (trim) cut(*trim, ys, &lows, &highs);
+            if (trim) trim->cut(ys, &lows, &highs);
             _mm256_store_si256(reinterpret_cast<__m256i*>(y + i), ys);
             _mm256_store_si256(reinterpret_cast<__m256i*>(x0 + i), lows);
             _mm256_store_si256(reinterpret_cast<__m256i*>(x1 + i), highs);
@@ -406,7 +547,7 @@ struct SpanRows {
 
     // Rows [row, row + rowCount) of a triangle (rowCount at most kCapacity), walked by `edges`, cut down to
     // `trim` where given. Returns the pixels of the rows before the cut.
-    RASTER_INLINE int fill(EdgeWalk& edges, int row, int rowCount, const ReachTrim* trim) {
+    RASTER_INLINE int fill(EdgeWalk& edges, int row, int rowCount, const ReachBounds* trim) {
         count = rowCount;
         const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         __m256i whole = _mm256_setzero_si256(), total = _mm256_setzero_si256();
@@ -416,7 +557,7 @@ struct SpanRows {
             edges.next(&lows, &highs);
             const auto live = static_cast<__mmask8>(rowCount - i >= 8 ? 0xFFu : (1u << (rowCount - i)) - 1u);
             whole = _mm256_add_epi32(whole, _mm256_maskz_sub_epi32(live, highs, lows));
-            if (trim) cut(*trim, ys, &lows, &highs);
+            if (trim) trim->cut(ys, &lows, &highs);
             _mm256_store_si256(reinterpret_cast<__m256i*>(y + i), ys);
             _mm256_store_si256(reinterpret_cast<__m256i*>(x0 + i), lows);
             _mm256_store_si256(reinterpret_cast<__m256i*>(x1 + i), highs);
@@ -432,30 +573,6 @@ struct SpanRows {
         return _mm_cvtsi128_si32(_mm_add_epi32(pair, _mm_shuffle_epi32(pair, 0xB1)));
     }
 
-    // Eight rows' columns [x0, x1) cut down to the bounds, as ReachTrim::cut does them one by one; an emptied
-    // row gets x1 = x0.
-    static RASTER_INLINE void cut(const ReachTrim& trim, __m256i ys, __m256i* x0, __m256i* x1) {
-        const __m512d slack = _mm512_set1_pd(ReachTrim::kSlack);
-        const __m512d y = _mm512_cvtepi32_pd(ys);
-        const __m512d first = _mm512_cvtepi32_pd(*x0), end = _mm512_cvtepi32_pd(*x1);
-        const __m512d last = _mm512_sub_pd(end, _mm512_set1_pd(1.0));
-        __m512d low = _mm512_add_pd(first, slack), high = _mm512_sub_pd(last, slack);
-        for (int k = 0; k < trim.lows; ++k)
-            low = _mm512_max_pd(low, _mm512_fmadd_pd(_mm512_set1_pd(trim.lowQ[k]), y, _mm512_set1_pd(trim.lowP[k])));
-        for (int k = 0; k < trim.highs; ++k)
-            high = _mm512_min_pd(high, _mm512_fmadd_pd(_mm512_set1_pd(trim.highQ[k]), y, _mm512_set1_pd(trim.highP[k])));
-        __mmask8 outside = 0;
-        for (int k = 0; k < trim.rows; ++k)
-            outside |= _mm512_cmp_pd_mask(_mm512_fmadd_pd(_mm512_set1_pd(trim.rowT[k]), y, _mm512_set1_pd(trim.rowR[k])),
-                                          _mm512_set1_pd(ReachTrim::kRowSlack), _CMP_GT_OQ);
-        low = _mm512_sub_pd(_mm512_min_pd(low, end), slack);
-        high = _mm512_add_pd(_mm512_max_pd(high, _mm512_sub_pd(first, _mm512_set1_pd(1.0))), slack);
-        const __m256i cutLow = _mm512_cvt_roundpd_epi32(low, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
-        const __m256i cutHigh = _mm256_add_epi32(
-            _mm512_cvt_roundpd_epi32(high, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), _mm256_set1_epi32(1));
-        *x0 = cutLow;
-        *x1 = _mm256_mask_mov_epi32(_mm256_max_epi32(cutHigh, cutLow), outside, cutLow);
-    }
 };
 
 // The spans' pixels as runs of eight, two runs to a group of sixteen (the next eight of a span, or a later
@@ -602,9 +719,10 @@ void paintingSpans(const Shading& sh, const Planes& planes, const Span* spans, i
     paintingRows(sh, planes, rows);
 }
 
-// A whole triangle of a brush stamp, its rows walked here (see EdgeWalk) and cut down to the reach where `trim`
-// is given.
-std::uint64_t paintingTriangle(const Shading& sh, Triangle& t, const Planes& planes, const ReachTrim* trim) {
+// A whole triangle of a brush stamp, its rows walked here (see EdgeWalk) and cut down to the brush's reach.
+std::uint64_t paintingTriangle(const Shading& sh, Triangle& t, const Planes& planes) {
+    ReachBounds bounds;
+    const ReachBounds* trim = bounds.setUp(sh, planes, t.corners()) ? &bounds : nullptr;
     std::uint64_t pixels = 0;
     SpanRows rows;
     EdgeWalk walk;

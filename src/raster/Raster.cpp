@@ -8,7 +8,6 @@
 #include <cpuid.h>
 #endif
 
-#include "raster/ReachTrim.h"
 #include "raster/Shading.h"
 #include "raster/Triangle.h"
 
@@ -300,8 +299,7 @@ private:
         const Filter f = !shading_.textured ? Filter::Linear : filter(t);
         const SpanKernel kernel = f == Filter::Linear ? linear_ : point_;
         if (whole_ && f == Filter::Linear) {
-            const bool trim = shading_.reach.known && trim_.setUp(shading_, t.planes(), t.corners());
-            pixels_ += whole_(shading_, t, t.planes(), trim ? &trim_ : nullptr);
+            pixels_ += whole_(shading_, t, t.planes());
             return;
         }
         int row = t.firstRow();
@@ -353,10 +351,8 @@ private:
     Rect clip_;
     SpanKernel linear_ = nullptr, point_ = nullptr;
     PairKernel pair_ = nullptr;
-    // The loop that draws a brush triangle whole, leaving out what lies outside the brush's reach, and the
-    // bounds of that for the triangle.
+    // The loop that draws a brush triangle whole (see whole_'s set-up).
     TriangleKernel whole_ = nullptr;
-    ReachTrim trim_;
     Triangle triangle_[2];
     Span spans_[2][kSpanCapacity];
     PairSpan pairs_[2 * kSpanCapacity];

@@ -87,10 +87,9 @@ PairKernel avx2PairKernel(const Shading& shading);
 bool avx512Built();
 SpanKernel avx512Kernel(const Shading& shading, Filter filter);
 
-class ReachTrim;
-// Draws one triangle whole (bilinear), its rows from `triangle`, leaving out the pixels outside the brush's reach
-// where `trim` (null: none) bounds them for it; returns the pixels its rows cover (those left out included).
-using TriangleKernel = std::uint64_t (*)(const Shading&, Triangle& triangle, const Planes&, const ReachTrim* trim);
+// Draws one triangle whole (bilinear), its rows from `triangle`, leaving out the pixels that sample the brush
+// outside its reach (Shading::reach); returns the pixels its rows cover (those left out included).
+using TriangleKernel = std::uint64_t (*)(const Shading&, Triangle& triangle, const Planes&);
 // The AVX-512 loop that does so for the painting's brush stamps; null for other states.
 TriangleKernel avx512TriangleKernel(const Shading& shading);
 
