@@ -509,17 +509,26 @@ private:
     int lows = 0, highs = 0, rows = 0;
 };
 
-// A kernel call's spans as three arrays, cut down to the brush's reach where one is given (ReachBounds): a row
-// emptied keeps its place, with no pixels.
+// A kernel call's spans as three arrays, cut down to the brush's reach where one is given (ReachBounds), the
+// rows left with no pixel dropped.
 struct SpanRows {
     static constexpr int kCapacity = 64;  // spans in a kernel call at most (see Raster.cpp)
-    alignas(64) int y[kCapacity], x0[kCapacity], x1[kCapacity];
+    alignas(64) int y[kCapacity + 8], x0[kCapacity + 8], x1[kCapacity + 8];  // eight stored at a time
     int count = 0;
     int pixels = 0;
 
+    // Keeps the rows of the eight in `live` that have pixels, after those kept so far.
+    RASTER_INLINE void keep(__m256i ys, __m256i lows, __m256i highs, __mmask8 live) {
+        const __mmask8 kept = _mm256_mask_cmpgt_epi32_mask(live, highs, lows);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + count), _mm256_maskz_compress_epi32(kept, ys));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(x0 + count), _mm256_maskz_compress_epi32(kept, lows));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(x1 + count), _mm256_maskz_compress_epi32(kept, highs));
+        count += __builtin_popcount(kept);
+    }
+
     // From `spans` (at most kCapacity), cut down to `trim` where given.
     RASTER_INLINE void fill(const Span* spans, int spanCount, const ReachBounds* trim) {
-        count = spanCount;
+        count = 0;
         // Eight spans (24 words: y, x0, x1 each) to a row of each array at a time.
         const __m512i pickY = _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 0, 0, 0, 0, 0, 0, 0, 0);
         const __m512i one = _mm512_set1_epi32(1);
@@ -536,11 +545,9 @@ struct SpanRows {
             __m256i highs = _mm512_castsi512_si256(
                 _mm512_permutex2var_epi32(a, _mm512_add_epi32(pickY, _mm512_add_epi32(one, one)), b));
             if (trim) trim->cut(ys, &lows, &highs);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(y + i), ys);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(x0 + i), lows);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(x1 + i), highs);
-            total = _mm256_add_epi32(total, _mm256_maskz_sub_epi32(static_cast<__mmask8>((1u << (words / 3)) - 1u),
-                                                                   highs, lows));
+            const auto live = static_cast<__mmask8>((1u << (words / 3)) - 1u);
+            keep(ys, lows, highs, live);
+            total = _mm256_add_epi32(total, _mm256_maskz_sub_epi32(live, highs, lows));
         }
         pixels = sum(total);
     }
@@ -548,7 +555,7 @@ struct SpanRows {
     // Rows [row, row + rowCount) of a triangle (rowCount at most kCapacity), walked by `edges`, cut down to
     // `trim` where given. Returns the pixels of the rows before the cut.
     RASTER_INLINE int fill(EdgeWalk& edges, int row, int rowCount, const ReachBounds* trim) {
-        count = rowCount;
+        count = 0;
         const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         __m256i whole = _mm256_setzero_si256(), total = _mm256_setzero_si256();
         for (int i = 0; i < rowCount; i += 8) {
@@ -558,9 +565,7 @@ struct SpanRows {
             const auto live = static_cast<__mmask8>(rowCount - i >= 8 ? 0xFFu : (1u << (rowCount - i)) - 1u);
             whole = _mm256_add_epi32(whole, _mm256_maskz_sub_epi32(live, highs, lows));
             if (trim) trim->cut(ys, &lows, &highs);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(y + i), ys);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(x0 + i), lows);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(x1 + i), highs);
+            keep(ys, lows, highs, live);
             total = _mm256_add_epi32(total, _mm256_maskz_sub_epi32(live, highs, lows));
         }
         pixels = sum(total);
@@ -598,7 +603,7 @@ struct RunList {
         int i = *first, from = *column;
         for (; i < rows.count && count <= kCapacity - kMaxRuns - 16; ++i, from = i < rows.count ? rows.x0[i] : 0) {
             const int end = rows.x1[i];
-            const int width = end - from < 8 * kMaxRuns ? end - from : 8 * kMaxRuns;  // 0 for an emptied row
+            const int width = end - from < 8 * kMaxRuns ? end - from : 8 * kMaxRuns;
             const __m256i ys = _mm256_set1_epi32(rows.y[i]);
             const int runs = (width + 7) >> 3;
             for (int at = 0; at < runs; at += 8) {
@@ -679,7 +684,6 @@ template <class Color>
 void brushSpans(const Consts& k, const Shading& sh, const BrushSampler& sampler, const SpanRows& rows,
                 const Color& color) {
     for (int i = 0; i < rows.count; ++i) {
-        if (rows.x0[i] >= rows.x1[i]) continue;  // emptied by the reach
         brushSpan(k, sampler, color, sh.target + rows.y[i] * static_cast<std::ptrdiff_t>(sh.stride),
                   _mm512_set1_ps(static_cast<float>(rows.y[i])), rows.x0[i], rows.x1[i], sh.targetWidth);
     }
@@ -731,7 +735,7 @@ std::uint64_t paintingTriangle(const Shading& sh, Triangle& t, const Planes& pla
         for (int row = first; row < end; row += SpanRows::kCapacity) {
             const int n = end - row < SpanRows::kCapacity ? end - row : SpanRows::kCapacity;
             pixels += static_cast<std::uint64_t>(rows.fill(walk, row, n, trim));
-            paintingRows(sh, planes, rows);
+            if (rows.count > 0) paintingRows(sh, planes, rows);
         }
         return pixels;
     }
@@ -741,7 +745,7 @@ std::uint64_t paintingTriangle(const Shading& sh, Triangle& t, const Planes& pla
         for (int i = 0; i < n; ++i) pixels += static_cast<std::uint64_t>(spans[i].x1 - spans[i].x0);
         if (n == 0) continue;
         rows.fill(spans, n, trim);
-        paintingRows(sh, planes, rows);
+        if (rows.count > 0) paintingRows(sh, planes, rows);
     }
     return pixels;
 }
