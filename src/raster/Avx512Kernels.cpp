@@ -166,20 +166,33 @@ struct BrushSampler {
         return PlaneV{_mm512_set1_ps(p.a0 * scale), _mm512_set1_ps(p.dadx * scale), _mm512_set1_ps(p.dady * scale)};
     }
 
-    // The sixteen alphas (0 to 255 a lane) of the pixels at columns fx of row fy: the wrapped bilinear sample of
-    // a side of a power of two, through each texel's footprint of four alphas.
-    RASTER_INLINE __m512i alphas(const Consts& k, __m512 fx, __m512 fy) const {
-        const __m512i su = _mm512_sub_epi32(_mm512_cvtps_epi32(at(u, fx, fy)), k.halfTexel);
-        const __m512i sv = _mm512_sub_epi32(_mm512_cvtps_epi32(at(v, fx, fy)), k.halfTexel);
-        const __m512i column = _mm512_and_si512(_mm512_srai_epi32(su, 8), lastColumn);
-        const __m512i row = _mm512_and_si512(_mm512_srai_epi32(sv, 8), lastRow);
+    // Sixteen pixels' footprints and fixed-point coordinates, fetched: the gather is a long wait, so the loops
+    // fetch a group's a whole group ahead and filter it (alphas) only when they draw it, which keeps the work that
+    // waits for it out of the way of the group being drawn.
+    struct Fetched {
+        __m512i words, su, sv;
+    };
+
+    // The footprints of the pixels at columns fx of row fy: the wrapped texel of a side of a power of two.
+    RASTER_INLINE Fetched fetch(const Consts& k, __m512 fx, __m512 fy) const {
+        Fetched f;
+        f.su = _mm512_sub_epi32(_mm512_cvtps_epi32(at(u, fx, fy)), k.halfTexel);
+        f.sv = _mm512_sub_epi32(_mm512_cvtps_epi32(at(v, fx, fy)), k.halfTexel);
+        const __m512i column = _mm512_and_si512(_mm512_srai_epi32(f.su, 8), lastColumn);
+        const __m512i row = _mm512_and_si512(_mm512_srai_epi32(f.sv, 8), lastRow);
         const __m512i texel = _mm512_add_epi32(_mm512_sll_epi32(row, rowShift), column);
-        const __m512i words = _mm512_i32gather_epi32(texel, footprints, 4);
+        f.words = _mm512_i32gather_epi32(texel, footprints, 4);
+        return f;
+    }
+
+    // The sixteen alphas (0 to 255 a lane) of the pixels fetched: the bilinear sample through each texel's
+    // footprint of four alphas.
+    static RASTER_INLINE __m512i alphas(const Consts& k, const Fetched& f) {
         // Top and bottom pairs in one lerp, in the two 16-bit halves of each lane; then the vertical lerp in the
         // lower halves.
-        const __m512i wx = _mm512_shuffle_epi8(su, k.weightTwice);
-        const __m512i rows = lerp16(wx, _mm512_and_si512(words, k.pairMask), _mm512_srli_epi16(words, 8));
-        const __m512i wy = _mm512_and_si512(sv, k.byteMask);
+        const __m512i wx = _mm512_shuffle_epi8(f.su, k.weightTwice);
+        const __m512i rows = lerp16(wx, _mm512_and_si512(f.words, k.pairMask), _mm512_srli_epi16(f.words, 8));
+        const __m512i wy = _mm512_and_si512(f.sv, k.byteMask);
         return _mm512_and_si512(lerp16(wy, rows, _mm512_srli_epi32(rows, 16)), k.byteMask);
     }
 };
@@ -276,19 +289,19 @@ struct LevelBrushColor {
 // One span's pixels, sixteen at a time from its first on: the brush sampled, shaded by `Color` and blended by
 // its alpha. Groups whose pixels all have alpha 0 are left alone before any colour is worked out, and those whose
 // pixels all have alpha 255 take the shaded colour as it is (x * 255 / 255 is x, and the target's share,
-// x * 0 / 255, is 0). The next group is sampled before this one is drawn: its gather's long latency overlaps the
+// x * 0 / 255, is 0). The next group is fetched before this one is drawn: its gather's long latency overlaps the
 // drawing.
 template <class Color>
 RASTER_INLINE void brushSpan(const Consts& k, const BrushSampler& sampler, const Color& color, std::uint32_t* row,
                              __m512 fy, int x0, int x1, int targetWidth) {
     const auto& rowColor = color.row(k, fy);
     __m512 fxNext = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x0), k.lanes));
-    __m512i next = sampler.alphas(k, fxNext, fy);
+    BrushSampler::Fetched next = sampler.fetch(k, fxNext, fy);
     for (int x = x0; x < x1; x += 16) {
-        const __m512i alpha = next;
+        const __m512i alpha = BrushSampler::alphas(k, next);
         const __m512 fx = fxNext;
         fxNext = _mm512_add_ps(fx, k.f16);  // exact: whole numbers far below 2^24
-        if (x + 16 < x1) next = sampler.alphas(k, fxNext, fy);
+        if (x + 16 < x1) next = sampler.fetch(k, fxNext, fy);
         const int n = x1 - x;
         const __mmask16 live = n >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << n) - 1u);
         // Lanes past the span are not drawn: only the others decide.
@@ -650,7 +663,7 @@ RASTER_INLINE RunPair runPair(const Consts& k, const RunList& list, int r) {
 }
 
 // A triangle of short spans, by pairs of runs (see RunList): the colour worked out at each pixel (the rows differ
-// within a group). The next group is sampled before this one is drawn.
+// within a group). The next group is fetched before this one is drawn.
 template <class Color>
 void brushRuns(const Consts& k, const Shading& sh, const BrushSampler& sampler, const SpanRows& rows,
                const Color& color) {
@@ -659,14 +672,13 @@ void brushRuns(const Consts& k, const Shading& sh, const BrushSampler& sampler, 
     while (first < rows.count) {
         list.fill(rows, &first, &column);
         RunPair next = runPair(k, list, 0);
-        __m512i nextAlpha = sampler.alphas(k, next.fx, next.fy);
+        BrushSampler::Fetched fetched = sampler.fetch(k, next.fx, next.fy);
         for (int r = 0; r < list.count; r += 2) {
             const RunPair g = next;
-            const __m512i alpha = nextAlpha;
-            // Past the list's end this reads its empty run and what lies after it in the arrays (sampled, never
-            // drawn).
+            const __m512i alpha = BrushSampler::alphas(k, fetched);
+            // Past the list's end this fetches the last pair again (never drawn).
             next = runPair(k, list, r + 2 < list.count ? r + 2 : r);
-            nextAlpha = sampler.alphas(k, next.fx, next.fy);
+            fetched = sampler.fetch(k, next.fx, next.fy);
             if (_mm512_mask_test_epi32_mask(g.live, alpha, alpha) == 0) continue;
             std::uint32_t* first0 = sh.target + static_cast<std::ptrdiff_t>(list.y[r]) * sh.stride + list.x[r];
             std::uint32_t* first1 = sh.target + static_cast<std::ptrdiff_t>(list.y[r + 1]) * sh.stride + list.x[r + 1];
