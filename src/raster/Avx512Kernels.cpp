@@ -762,7 +762,258 @@ std::uint64_t paintingTriangle(const Shading& sh, Triangle& t, const Planes& pla
     return pixels;
 }
 
+// --- The screen's passes ---------------------------------------------------------------------------------
+//
+// Upright quads over a whole texture, shaded so that the texel comes out as it is (modulated by an opaque white
+// diffuse, or selected) and written as they are or blended by their colour: the paper over the back buffer, the
+// canvas composited over it, the canvas copied onto the canvas shown. Their texture coordinates vary along one
+// axis each (u with the column, v with the row), so the texel columns and horizontal weights are worked out once
+// for all the columns a call draws, a row's texel rows and vertical weight once per row, and a row's horizontal
+// lerps kept for the rows after it that sample the same two texel rows (an enlarged texture). Where texels land
+// on pixel centres one to one, they are copied. The arithmetic is that of the portable loops: the same axis
+// rounding, the same 8-bit lerps (as 16-bit channels), the same blend.
+
+// Whether a texel shaded with a diffuse of exactly 1 (a texture channel times 1, or the channel selected) comes
+// out as it went in, for every 8-bit value: worked out once, with the portable loops' arithmetic.
+bool shadingByOneKeepsTexels() {
+    static const bool keeps = [] {
+        const __m512 inv255 = _mm512_set1_ps(static_cast<float>(1.0 / 255.0)), f255 = _mm512_set1_ps(255.0f);
+        const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        for (int t = 0; t < 256; t += 16) {
+            const __m512i value = _mm512_add_epi32(_mm512_set1_epi32(t), lanes);
+            const __m512 shaded = _mm512_mul_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(value), inv255), _mm512_set1_ps(1.0f));
+            if (_mm512_cmpneq_epi32_mask(_mm512_cvtps_epi32(_mm512_mul_ps(shaded, f255)), value) != 0) return false;
+        }
+        return true;
+    }();
+    return keeps;
+}
+
+// Texel indices and weights along one axis for sixteen coordinates: linearAxis of the portable loops.
+struct AxisV {
+    __m512i i0, i1, weight;
+};
+
+RASTER_INLINE AxisV linearAxis(__m512 c, bool wrap, bool pot, int size, float scaled, float sizeF) {
+    const __m512i last = _mm512_set1_epi32(size - 1), one = _mm512_set1_epi32(1), byte = _mm512_set1_epi32(0xFF);
+    const __m512i half = _mm512_set1_epi32(128);
+    AxisV a;
+    if (wrap && !pot) {
+        const __m512 f = _mm512_sub_ps(c, _mm512_roundscale_ps(c, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        const __m512i s = _mm512_sub_epi32(
+            _mm512_cvtps_epi32(_mm512_mul_ps(_mm512_mul_ps(f, _mm512_set1_ps(sizeF)), _mm512_set1_ps(256.0f))), half);
+        a.weight = _mm512_and_si512(s, byte);
+        __m512i i = _mm512_srai_epi32(s, 8);
+        i = _mm512_mask_mov_epi32(i, _mm512_cmplt_epi32_mask(i, _mm512_setzero_si512()), last);
+        i = _mm512_min_epi32(i, last);
+        a.i0 = i;
+        a.i1 = _mm512_maskz_add_epi32(_mm512_cmpneq_epi32_mask(i, last), i, one);
+        return a;
+    }
+    const __m512 scaledC = _mm512_mul_ps(c, _mm512_set1_ps(scaled));
+    const float limit = 1073741824.0f;  // 2^30: fixed-point texel coordinates stay in an int
+    const __m512i s = _mm512_sub_epi32(
+        _mm512_cvtps_epi32(wrap ? scaledC
+                                : _mm512_min_ps(_mm512_max_ps(scaledC, _mm512_set1_ps(-limit)), _mm512_set1_ps(limit))),
+        half);
+    a.weight = _mm512_and_si512(s, byte);
+    const __m512i i = _mm512_srai_epi32(s, 8), next = _mm512_add_epi32(i, one);
+    if (wrap) {
+        a.i0 = _mm512_and_si512(i, last);
+        a.i1 = _mm512_and_si512(next, last);
+    } else {
+        a.i0 = _mm512_min_epi32(_mm512_max_epi32(i, _mm512_setzero_si512()), last);
+        a.i1 = _mm512_min_epi32(_mm512_max_epi32(next, _mm512_setzero_si512()), last);
+    }
+    return a;
+}
+
+// Sixteen pixels as 16-bit channels, pixels 0 to 7 in `low`, 8 to 15 in `high` (each pixel's four channels side
+// by side): what the lerps and the blend work on.
+struct Wide {
+    __m512i low, high;
+};
+
+RASTER_INLINE Wide widen(__m512i words) {
+    return Wide{_mm512_cvtepu8_epi16(_mm512_castsi512_si256(words)),
+                _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(words, 1))};
+}
+
+// Back to words; every channel is 0 to 255 (so the truncation keeps it), or saturated first where `saturate`.
+RASTER_INLINE __m512i narrow(const Wide& w) {
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi16_epi8(w.low)), _mm512_cvtepi16_epi8(w.high), 1);
+}
+
+// Each pixel's 8-bit weight (the low byte of its 32-bit lane) over its four 16-bit channels.
+RASTER_INLINE Wide spreadWeights(__m512i weights) {
+    // Word 2p of the lanes is pixel p's weight: each pixel's four channels take it.
+    const __m512i low = _mm512_srli_epi16(_mm512_and_si512(_mm512_set1_epi16(0x3C), _mm512_set_epi16(
+                                                               31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16,
+                                                               15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)), 1);
+    const __m512i high = _mm512_add_epi16(low, _mm512_set1_epi16(16));
+    return Wide{_mm512_permutexvar_epi16(low, weights), _mm512_permutexvar_epi16(high, weights)};
+}
+
+RASTER_INLINE Wide lerp(const Wide& w, const Wide& a, const Wide& b) {
+    return Wide{lerp16(w.low, a.low, b.low), lerp16(w.high, a.high, b.high)};
+}
+
+// The blend by the source's colour: source x source + target x (255 - source), each rounded to 8 bits, summed
+// and saturated (the alpha channel's factor is the source's alpha, its own channel).
+RASTER_INLINE __m512i blendByColor(const Consts& k, const Wide& source, __m512i target) {
+    const Wide t = widen(target);
+    const auto half = [&](__m512i s, __m512i d) {
+        return _mm512_min_epu16(_mm512_add_epi16(mul8(k, s, s), mul8(k, d, _mm512_sub_epi16(k.all255, s))), k.all255);
+    };
+    return narrow(Wide{half(source.low, t.low), half(source.high, t.high)});
+}
+
+// The texels at sixteen indices of a texture row: from two loads and a permute where the indices lie within 32
+// texels of the first (an enlarged or kept texture, away from its wrapping seam), else gathered.
+RASTER_INLINE __m512i rowTexels(const std::uint32_t* row, int width, __m512i index) {
+    const int first = _mm_cvtsi128_si32(_mm512_castsi512_si128(index));
+    const __m512i offset = _mm512_sub_epi32(index, _mm512_set1_epi32(first));
+    if (_mm512_cmpge_epu32_mask(offset, _mm512_set1_epi32(32)) == 0) {
+        const int left = width - first;  // texels from `first` to the row's end
+        const auto mask = [](int n) { return static_cast<__mmask16>(n >= 16 ? 0xFFFFu : n <= 0 ? 0u : (1u << n) - 1u); };
+        const __m512i a = _mm512_maskz_loadu_epi32(mask(left), row + first);
+        const __m512i b = _mm512_maskz_loadu_epi32(mask(left - 16), row + first + 16);
+        return _mm512_permutex2var_epi32(a, offset, b);
+    }
+    return _mm512_i32gather_epi32(index, row, 4);
+}
+
+// One call's columns: their texel indices and horizontal weights, sixteen columns to a row of each array.
+struct PassColumns {
+    static constexpr int kCapacity = 2048;
+    alignas(64) int i0[kCapacity], i1[kCapacity], weight[kCapacity];
+    int first = 0, count = 0;
+};
+
+// A row pair's horizontal lerps, kept for the columns [begin, end): upper and lower texel rows, sixteen pixels a
+// block of two vectors each, from the call's first column on.
+struct PassLerps {
+    alignas(64) __m512i top[PassColumns::kCapacity / 8], bottom[PassColumns::kCapacity / 8];
+    int row0 = -1, row1 = -1, begin = 0, end = 0;
+};
+
+template <bool Blend>
+void passSpans(const Shading& sh, const Planes& planes, const Span* spans, int count) {
+    int minX = spans[0].x0, maxX = spans[0].x1;
+    for (int i = 1; i < count; ++i) {
+        minX = spans[i].x0 < minX ? spans[i].x0 : minX;
+        maxX = spans[i].x1 > maxX ? spans[i].x1 : maxX;
+    }
+    // Not upright, not over a white diffuse, or wider than kept here: the AVX2 loops.
+    const bool diffuseOne = flatColor(planes) && planes.color[0].a0 == 1.0f && planes.color[1].a0 == 1.0f &&
+                            planes.color[2].a0 == 1.0f;
+    if (planes.v.dadx != 0.0f || planes.u.dady != 0.0f || !diffuseOne || maxX - minX > PassColumns::kCapacity - 16) {
+        avx2Kernel(sh, Filter::Linear)(sh, planes, spans, count);
+        return;
+    }
+    const Consts k;
+    const __m512 zero = _mm512_setzero_ps();
+    // u along the row only: fma(dady, y, fma(dadx, x, a0)) is the inner term for any row (dady is 0).
+    PassColumns columns;
+    columns.first = minX;
+    columns.count = maxX - minX;
+    const PlaneV u = broadcast(planes.u), v = broadcast(planes.v);
+    // Whether every column's texel lies on its pixel centre, side by side (the texture at its own size).
+    __mmask16 oneToOne = 0xFFFF;
+    for (int c = 0; c < columns.count; c += 16) {
+        const __m512 fx = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(minX + c), k.lanes));
+        const AxisV a = linearAxis(at(u, fx, zero), sh.wrapU, sh.potU, sh.width, sh.scaledWidth, sh.widthF);
+        _mm512_store_si512(columns.i0 + c, a.i0);
+        _mm512_store_si512(columns.i1 + c, a.i1);
+        _mm512_store_si512(columns.weight + c, a.weight);
+        const int n = columns.count - c;
+        const auto live = static_cast<__mmask16>(n >= 16 ? 0xFFFFu : (1u << n) - 1u);
+        oneToOne &= _mm512_mask_cmpeq_epi32_mask(
+                        live, a.i0, _mm512_add_epi32(_mm512_set1_epi32(_mm_cvtsi128_si32(_mm512_castsi512_si128(a.i0))), k.lanes)) |
+                    static_cast<__mmask16>(~live);
+        oneToOne &= _mm512_mask_cmpeq_epi32_mask(live, a.weight, _mm512_setzero_si512()) | static_cast<__mmask16>(~live);
+        if (c > 0)
+            oneToOne &= columns.i0[c - 1] + 1 == columns.i0[c] ? 0xFFFF : 0;
+    }
+    const bool copyColumns = oneToOne == 0xFFFF && columns.i0[0] + columns.count <= sh.width;
+    PassLerps lerps;
+    for (int i = 0; i < count; ++i) {
+        const Span span = spans[i];
+        const __m512 fy = _mm512_set1_ps(static_cast<float>(span.y));
+        const AxisV rows = linearAxis(at(v, zero, fy), sh.wrapV, sh.potV, sh.height, sh.scaledHeight, sh.heightF);
+        const int row0 = _mm_cvtsi128_si32(_mm512_castsi512_si128(rows.i0));
+        const int row1 = _mm_cvtsi128_si32(_mm512_castsi512_si128(rows.i1));
+        const int wy = _mm_cvtsi128_si32(_mm512_castsi512_si128(rows.weight));
+        const std::uint32_t* texels0 = sh.texels + static_cast<std::ptrdiff_t>(row0) * sh.texStride;
+        const std::uint32_t* texels1 = sh.texels + static_cast<std::ptrdiff_t>(row1) * sh.texStride;
+        std::uint32_t* target = sh.target + static_cast<std::ptrdiff_t>(span.y) * sh.stride;
+        const auto put = [&](int x, __mmask16 live, const auto& source) __attribute__((always_inline)) {
+            if constexpr (Blend) {
+                const __m512i old = _mm512_maskz_loadu_epi32(live, target + x);
+                _mm512_mask_storeu_epi32(target + x, live, blendByColor(k, source(), old));
+            } else {
+                _mm512_mask_storeu_epi32(target + x, live, narrow(source()));
+            }
+        };
+        if (wy == 0 && copyColumns) {
+            // Each pixel's texel on its centre: the texels as they are.
+            const std::uint32_t* from = texels0 + columns.i0[0] - minX;
+            for (int x = span.x0; x < span.x1; x += 16) {
+                const int n = span.x1 - x;
+                const auto live = static_cast<__mmask16>(n >= 16 ? 0xFFFFu : (1u << n) - 1u);
+                const __m512i texels = _mm512_maskz_loadu_epi32(live, from + x);
+                if constexpr (Blend) {
+                    const __m512i old = _mm512_maskz_loadu_epi32(live, target + x);
+                    _mm512_mask_storeu_epi32(target + x, live, blendByColor(k, widen(texels), old));
+                } else {
+                    _mm512_mask_storeu_epi32(target + x, live, texels);
+                }
+            }
+            continue;
+        }
+        // The horizontal lerps of this row pair over the span's columns, kept unless the last rows' cover them.
+        const int begin = span.x0 - minX, end = span.x1 - minX;
+        const int blockBegin = begin & ~15, blockEnd = (end + 15) & ~15;
+        if (row0 != lerps.row0 || row1 != lerps.row1 || blockBegin < lerps.begin || blockEnd > lerps.end) {
+            for (int c = blockBegin; c < blockEnd; c += 16) {
+                const __m512i i0 = _mm512_load_si512(columns.i0 + c), i1 = _mm512_load_si512(columns.i1 + c);
+                const Wide w = spreadWeights(_mm512_load_si512(columns.weight + c));
+                const Wide top = lerp(w, widen(rowTexels(texels0, sh.width, i0)), widen(rowTexels(texels0, sh.width, i1)));
+                const Wide bottom = lerp(w, widen(rowTexels(texels1, sh.width, i0)), widen(rowTexels(texels1, sh.width, i1)));
+                lerps.top[c / 8] = top.low, lerps.top[c / 8 + 1] = top.high;
+                lerps.bottom[c / 8] = bottom.low, lerps.bottom[c / 8 + 1] = bottom.high;
+            }
+            if (row0 != lerps.row0 || row1 != lerps.row1 || blockEnd < lerps.begin || blockBegin > lerps.end) {
+                lerps.row0 = row0, lerps.row1 = row1, lerps.begin = blockBegin, lerps.end = blockEnd;
+            } else {
+                lerps.begin = blockBegin < lerps.begin ? blockBegin : lerps.begin;
+                lerps.end = blockEnd > lerps.end ? blockEnd : lerps.end;
+            }
+        }
+        const Wide vertical{_mm512_set1_epi16(static_cast<short>(wy)), _mm512_set1_epi16(static_cast<short>(wy))};
+        // Blocks of sixteen columns from the call's first: the span's first and last are cut by masks.
+        for (int c = blockBegin; c < blockEnd; c += 16) {
+            const int from = c < begin ? begin - c : 0, to = end - c < 16 ? end - c : 16;
+            const auto live = static_cast<__mmask16>(((1u << to) - 1u) & ~((1u << from) - 1u));
+            const Wide top{lerps.top[c / 8], lerps.top[c / 8 + 1]}, bottom{lerps.bottom[c / 8], lerps.bottom[c / 8 + 1]};
+            put(minX + c, live, [&] { return lerp(vertical, top, bottom); });
+        }
+    }
+}
+
 bool paintingBrush(const Shading& s) { return s.textured && s.brush && paintingState(s); }
+
+// The passes passSpans takes: sampled bilinearly and wrapped or clamped, a texture without footprints (not a
+// brush), the texel kept (modulated by the diffuse, or selected), written as it is or blended by its colour.
+SpanKernel passKernel(const Shading& s) {
+    if (!s.textured || s.footprints || !shadingByOneKeepsTexels()) return nullptr;
+    const bool keeps = (s.op == ColorOp::Modulate && s.arg1 == ColorArg::Texture && s.arg2 == ColorArg::Diffuse) ||
+                       (s.op == ColorOp::SelectArg1 && s.arg1 == ColorArg::Texture);
+    if (!keeps) return nullptr;
+    if (!s.blend) return passSpans<false>;
+    if (s.src == BlendFactor::SrcColor && s.dest == BlendFactor::InvSrcColor) return passSpans<true>;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -770,6 +1021,8 @@ bool avx512Built() { return true; }
 
 SpanKernel avx512Kernel(const Shading& shading, Filter filter) {
     if (filter == Filter::Linear && paintingBrush(shading)) return paintingSpans;
+    if (filter == Filter::Linear)
+        if (SpanKernel pass = passKernel(shading)) return pass;
     return avx2Kernel(shading, filter);
 }
 
