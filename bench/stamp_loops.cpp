@@ -65,7 +65,7 @@ struct Brush {
         }
         footprints.resize(pixels.size());
         state = raster::paintingState(raster::Texture{pixels.data(), side, side, side});
-        if (raster::describeOneColor(state.texture, footprints.data(), &state.texture.color))
+        if (raster::describeOneColor(state.texture, footprints.data(), &state.texture.color, &state.texture.reach))
             state.texture.footprints = footprints.data();
     }
 };

@@ -98,7 +98,8 @@ void SoftDevice::SoftImage::describeTexels(std::uint32_t width, std::uint32_t he
     if (width > kLargest || height > kLargest) return;
     if (!footprints) footprints.reset(new (std::nothrow) std::uint32_t[std::size_t{width} * height]);
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    oneColor = footprints && raster::describeOneColor(raster::Texture{pixels.get(), w, h, w}, footprints.get(), &color);
+    oneColor = footprints && raster::describeOneColor(raster::Texture{pixels.get(), w, h, w}, footprints.get(), &color,
+                                                                   &reach);
     if (!oneColor) footprints.reset();
 }
 
@@ -156,6 +157,7 @@ void SoftDevice::drawQuads(const PixelState& state, const ClipVertex* corners, s
         if (const auto& soft = static_cast<const SoftImage&>(*texture->storage); soft.oneColor) {
             s.texture.footprints = soft.footprints.get();
             s.texture.color = soft.color;
+            s.texture.reach = soft.reach;
         }
     }
     s.colorOp = colorOpOf(state.colorOp);

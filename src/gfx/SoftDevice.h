@@ -58,6 +58,7 @@ private:
         // raster::Texture), which make sampling it cheaper; off once the image is drawn into.
         std::unique_ptr<std::uint32_t[]> footprints;
         std::uint32_t color = 0;
+        raster::Reach reach;  // where the footprints are not all 0
         bool oneColor = false;
         // A clear not carried out yet: it is queued once something depends on the pixels (a draw that does not
         // cover them all, sampling, a read, present) and dropped when a draw sets every pixel first (the

@@ -34,7 +34,7 @@ SimulatedCanvas::SimulatedCanvas(const BrushTexture& brush) {
     }
     state_ = raster::paintingState({brush_.empty() ? nullptr : brush_.data(), brush.width, brush.height, brush.width});
     footprints_.resize(brush_.size());
-    if (raster::describeOneColor(state_.texture, footprints_.data(), &state_.texture.color))
+    if (raster::describeOneColor(state_.texture, footprints_.data(), &state_.texture.color, &state_.texture.reach))
         state_.texture.footprints = footprints_.data();
     else
         footprints_.clear();

@@ -1,6 +1,7 @@
 #include "raster/Raster.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -129,7 +130,7 @@ void quadTriangles(const Quad& quad, FloatTriangle* out) {
     out[1] = FloatTriangle{{v[2], v[1], v[3]}};
 }
 
-bool describeOneColor(const Texture& texture, std::uint32_t* footprints, std::uint32_t* color) {
+bool describeOneColor(const Texture& texture, std::uint32_t* footprints, std::uint32_t* color, Reach* reach) {
     const int w = texture.width, h = texture.height;
     if (!texture.pixels || w <= 0 || h <= 0 || !footprints) return false;
     const auto texel = [&](int x, int y) { return texture.pixels[static_cast<std::ptrdiff_t>(y) * texture.stride + x]; };
@@ -147,6 +148,28 @@ bool describeOneColor(const Texture& texture, std::uint32_t* footprints, std::ui
         }
     }
     *color = one;
+    if (reach) {
+        // The octagon's limits: each direction's largest value over the corners of the squares of the texels
+        // whose footprints are not all 0.
+        static constexpr int kA[8] = {1, 1, 0, -1, -1, -1, 0, 1}, kB[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+        Reach r;
+        for (int k = 0; k < 8; ++k) r.limit[k] = INT_MIN;
+        bool any = false, everywhere = true;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (footprints[static_cast<std::ptrdiff_t>(y) * w + x] == 0) {
+                    everywhere = false;
+                    continue;
+                }
+                any = true;
+                for (int k = 0; k < 8; ++k)
+                    r.limit[k] = std::max(r.limit[k], kA[k] * x + kB[k] * y + std::max(kA[k], 0) + std::max(kB[k], 0));
+            }
+        // A texture transparent throughout has no texel to bound (and is drawn as it is: nothing changes); one
+        // with no transparent footprint has nothing to leave out.
+        r.known = any && !everywhere;
+        *reach = r;
+    }
     return true;
 }
 
@@ -197,6 +220,7 @@ Shading resolve(const Target& target, const DrawState& state) {
             s.footprints = t.footprints;
             s.color = t.color & 0x00FFFFFFu;
             s.brush = s.potU && s.potV;
+            if (s.brush) s.reach = t.reach;
         }
     }
     s.op = state.colorOp;
@@ -221,6 +245,10 @@ public:
         // Small stamps' pairs of triangles take the AVX2 loop on the AVX-512 path too: their rows are a group of
         // eight or two, and a group of sixteen (a gather of sixteen) would be mostly lanes without a pixel.
         if (shading_.textured && simd != Simd::Portable) pair_ = avx2PairKernel(shading_);
+        // The AVX-512 brush loop takes whole triangles: it walks their rows itself, several at a time, and
+        // draws only where the brush's alpha may be above 0 (the portable loops, the reference, draw every
+        // pixel).
+        if (simd == Simd::Avx512) whole_ = avx512TriangleKernel(shading_);
     }
 
     // False when no row of the clip lies between `top` and `bottom` (NaN corners too): nothing to set up.
@@ -268,12 +296,18 @@ private:
     }
 
     void draw(Triangle& t) {
-        const SpanKernel kernel = !shading_.textured || filter(t) == Filter::Linear ? linear_ : point_;
+        const Filter f = !shading_.textured ? Filter::Linear : filter(t);
+        const SpanKernel kernel = f == Filter::Linear ? linear_ : point_;
+        if (whole_ && f == Filter::Linear) {
+            pixels_ += whole_(shading_, t, t.planes());
+            return;
+        }
         int row = t.firstRow();
         while (row < t.endRow()) {
             const int n = t.spans(&row, t.endRow(), spans_[0], kSpanCapacity);
-            if (n > 0) kernel(shading_, t.planes(), spans_[0], n);
+            // Counted whole: the pixels left out are drawn, with an alpha of 0.
             for (int i = 0; i < n; ++i) pixels_ += static_cast<std::uint64_t>(spans_[0][i].x1 - spans_[0][i].x0);
+            if (n > 0) kernel(shading_, t.planes(), spans_[0], n);
         }
     }
 
@@ -317,6 +351,8 @@ private:
     Rect clip_;
     SpanKernel linear_ = nullptr, point_ = nullptr;
     PairKernel pair_ = nullptr;
+    // The loop that draws a brush triangle whole (see whole_'s set-up).
+    TriangleKernel whole_ = nullptr;
     Triangle triangle_[2];
     Span spans_[2][kSpanCapacity];
     PairSpan pairs_[2 * kSpanCapacity];

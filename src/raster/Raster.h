@@ -67,6 +67,16 @@ struct Target {
     int stride = 0;
 };
 
+// Where a one-colour texture's alphas are not all 0, bounded by an octagon in texel units (made with its
+// footprints by describeOneColor). Texel (i, j) covers the square [i, i + 1] x [j, j + 1]; the square of every
+// texel whose footprint holds an alpha above 0 lies within a s + b t <= limit[k] for the eight directions
+// (a, b) = (1, 0), (1, 1), (0, 1), (-1, 1), (-1, 0), (-1, -1), (0, -1), (1, -1). Where a stamp samples outside
+// it, the brush's alpha is 0 and the pixel stays as it was: the loops need not draw it.
+struct Reach {
+    bool known = false;  // false: no bound (alpha 0 nowhere, or nothing worked out)
+    int limit[8] = {};
+};
+
 // An image sampled, read only, same layout. No pixels: every texel is opaque white.
 struct Texture {
     const std::uint32_t* pixels = nullptr;
@@ -79,12 +89,17 @@ struct Texture {
     // with or without it; stale footprints (the pixels changed since) give wrong ones.
     const std::uint32_t* footprints = nullptr;
     std::uint32_t color = 0;  // 0x00RRGGBB
+    // Where those footprints are not all 0 (with them, from describeOneColor): the loops leave out the pixels a
+    // stamp samples outside it. The same pixels with or without it; a stale one gives wrong ones.
+    Reach reach = {};
 };
 
 // Where every texel of `texture` has the same colour: true, that colour in `*color` and in `footprints`
 // (width * height words) each texel's alpha and those of its right, lower and lower-right neighbours, wrapping
-// at the edges, in bytes 0 to 3. False (nothing written) otherwise, or for an empty texture.
-bool describeOneColor(const Texture& texture, std::uint32_t* footprints, std::uint32_t* color);
+// at the edges, in bytes 0 to 3, and (if `reach` is given) where those are not all 0. False (nothing written)
+// otherwise, or for an empty texture.
+bool describeOneColor(const Texture& texture, std::uint32_t* footprints, std::uint32_t* color,
+                      Reach* reach = nullptr);
 
 enum class ColorOp : std::uint8_t { Modulate, BlendDiffuseAlpha, SelectArg1, SelectArg2, Disable };
 enum class ColorArg : std::uint8_t { Texture, Diffuse };

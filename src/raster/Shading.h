@@ -34,6 +34,8 @@ struct Shading {
     // Such a texture with sides of powers of two (a brush): the AVX2 brush loops sample it. Worked out once per
     // draw, as the loops ask for every triangle.
     bool brush = false;
+    // Where such a brush's alphas are not all 0 (Texture::reach).
+    Reach reach;
 
     ColorOp op = ColorOp::Modulate;
     ColorArg arg1 = ColorArg::Texture, arg2 = ColorArg::Diffuse;
@@ -84,6 +86,12 @@ PairKernel avx2PairKernel(const Shading& shading);
 // the CPU has AVX-512 and this build has the loops (avx512Built).
 bool avx512Built();
 SpanKernel avx512Kernel(const Shading& shading, Filter filter);
+
+// Draws one triangle whole (bilinear), its rows from `triangle`, leaving out the pixels that sample the brush
+// outside its reach (Shading::reach); returns the pixels its rows cover (those left out included).
+using TriangleKernel = std::uint64_t (*)(const Shading&, Triangle& triangle, const Planes&);
+// The AVX-512 loop that does so for the painting's brush stamps; null for other states.
+TriangleKernel avx512TriangleKernel(const Shading& shading);
 
 }  // namespace raster::detail
 

@@ -114,8 +114,10 @@ bool Triangle::setUp(const FloatVertex& a, const FloatVertex& b, const FloatVert
     return true;
 }
 
-void Triangle::startEdges(int row) {
-    leftCount_ = rightCount_ = 0;
+EdgeFunctions Triangle::edgesAt(int row) const {
+    EdgeFunctions edges;
+    edges.firstColumn = clipX0_;
+    edges.endColumn = clipX1_;
     for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3;
         // Edge P -> Q with the inside positive: E(X, Y) = (X - Px) A + (Y - Py) B.
@@ -125,15 +127,27 @@ void Triangle::startEdges(int row) {
         // Top-left rule: a sample exactly on a left edge (A > 0) is in, so the inside is E + 1 > 0 there and
         // E > 0 on a right edge: E + bias >= 0. At column x of the row: m + k x >= 0.
         const std::int64_t k = kSubpixels * A;
-        const std::int64_t m = -x_[i] * A + (kSubpixels * row - y_[i]) * B + (A > 0 ? 0 : -1);
-        const std::int64_t rowStep = kSubpixels * B;
-        Edge& e = A > 0 ? left_[leftCount_++] : right_[rightCount_++];
+        EdgeFunction& e = A > 0 ? edges.left[edges.leftCount++] : edges.right[edges.rightCount++];
+        e.m = -x_[i] * A + (kSubpixels * row - y_[i]) * B + (A > 0 ? 0 : -1);
+        e.step = kSubpixels * B;
         e.size = k > 0 ? k : -k;
-        e.q = floorDiv(m, e.size);
-        e.r = m - e.q * e.size;
-        e.qStep = floorDiv(rowStep, e.size);
-        e.rStep = rowStep - e.qStep * e.size;
     }
+    return edges;
+}
+
+void Triangle::startEdges(int row) {
+    const EdgeFunctions edges = edgesAt(row);
+    const auto start = [](const EdgeFunction& f, Edge& e) {
+        e.size = f.size;
+        e.q = floorDiv(f.m, e.size);
+        e.r = f.m - e.q * e.size;
+        e.qStep = floorDiv(f.step, e.size);
+        e.rStep = f.step - e.qStep * e.size;
+    };
+    leftCount_ = edges.leftCount;
+    rightCount_ = edges.rightCount;
+    for (int i = 0; i < leftCount_; ++i) start(edges.left[i], left_[i]);
+    for (int i = 0; i < rightCount_; ++i) start(edges.right[i], right_[i]);
     edgeRow_ = row;
     edgesStarted_ = true;
 }

@@ -36,6 +36,19 @@ struct Span {
     int y, x0, x1;
 };
 
+// A sloped edge's function at a row: a row's pixels lie at or right of column -floor(m / size) for a left edge
+// (the inside to its right), at or left of floor(m / size) for a right edge; m grows by `step` a row down.
+struct EdgeFunction {
+    std::int64_t m = 0, step = 0, size = 1;
+};
+
+// A triangle's sloped edges at a row (one or two of each kind), and its columns inside the clip.
+struct EdgeFunctions {
+    EdgeFunction left[2], right[2];
+    int leftCount = 0, rightCount = 0;
+    int firstColumn = 0, endColumn = 0;
+};
+
 // A quad corner as a triangle corner: colour levels c to c * (float nearest 1/255), as GL's vertex fetch does.
 FloatVertex toFloatVertex(const Vertex& v);
 
@@ -48,12 +61,17 @@ public:
     // True when the texture is shrunk over this triangle (more than one texel per pixel): the minification
     // filter applies. `width`, `height`: the texture's size.
     bool minified(int width, int height);
+    // The corners, as set up (turned clockwise on the screen).
+    const FloatVertex* corners() const { return v_; }
     // Rows the triangle may cover inside the clip, [firstRow, endRow).
     int firstRow() const { return firstRow_; }
     int endRow() const { return endRow_; }
     // Columns it may cover inside the clip, [firstColumn, endColumn).
     int firstColumn() const { return clipX0_; }
     int endColumn() const { return clipX1_; }
+    // The sloped edges at row `row` (spans() walks them from row to row; a SIMD loop may walk several rows at
+    // once from these).
+    EdgeFunctions edgesAt(int row) const;
     // Fills up to `capacity` spans for rows from `*row` on, below `rowLimit` (and endRow()), clipped; returns
     // how many, and moves `*row` past the rows done. Call again while `*row` is below both.
     int spans(int* row, int rowLimit, Span* out, int capacity);

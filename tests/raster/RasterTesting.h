@@ -76,7 +76,7 @@ struct PaintingBrush {
     explicit PaintingBrush(int side) : brush(roundBrush(side)), footprints(brush.pixels.size()) {
         for (std::uint32_t& p : brush.pixels) p = std::min(255u, 2 * (p >> 24)) << 24 | 0xFAF6EEu;
         state = raster::paintingState(brush.texture());
-        if (raster::describeOneColor(state.texture, footprints.data(), &state.texture.color))
+        if (raster::describeOneColor(state.texture, footprints.data(), &state.texture.color, &state.texture.reach))
             state.texture.footprints = footprints.data();  // left null otherwise, which the tests check
     }
     PaintingBrush(const PaintingBrush&) = delete;

@@ -65,6 +65,28 @@ TEST(Sampling, OneColourTexturesAreDescribedByTheirAlphaFootprints) {
     EXPECT_FALSE(raster::describeOneColor(raster::Texture{}, untouched.data(), &color));
 }
 
+TEST(Sampling, TheReachOfAOneColourTextureBoundsItsFootprintsAboveZero) {
+    // One opaque texel at (5, 2) of an 8 x 8 texture: the footprints of (4..5, 1..2) hold its alpha, so the reach
+    // is the octagon around the squares [4, 6] x [1, 3].
+    Image texture(8, 8, 0x00102030u);
+    texture.pixels[2 * 8 + 5] = 0xFF102030u;
+    std::vector<std::uint32_t> footprints(64);
+    std::uint32_t color = 0;
+    raster::Reach reach;
+    ASSERT_TRUE(raster::describeOneColor(texture.texture(), footprints.data(), &color, &reach));
+    ASSERT_TRUE(reach.known);
+    // Directions (1, 0), (1, 1), (0, 1), (-1, 1), (-1, 0), (-1, -1), (0, -1), (1, -1).
+    EXPECT_EQ(std::vector<int>(reach.limit, reach.limit + 8), (std::vector<int>{6, 9, 3, -1, -4, -5, -1, 5}));
+
+    // Transparent throughout, or with no transparent footprint: nothing to bound.
+    Image clear(4, 4, 0x00FFFFFFu), solid(4, 4, 0x80FFFFFFu);
+    footprints.assign(16, 0);
+    EXPECT_TRUE(raster::describeOneColor(clear.texture(), footprints.data(), &color, &reach));
+    EXPECT_FALSE(reach.known);
+    EXPECT_TRUE(raster::describeOneColor(solid.texture(), footprints.data(), &color, &reach));
+    EXPECT_FALSE(reach.known);
+}
+
 TEST(Sampling, PointTakesTheNearestTexel) {
     EXPECT_EQ(stretchedRamp(raster::Filter::Point, raster::Address::Wrap),
               (std::vector<int>{0, 0, 0, 0, 255, 255, 255, 255}));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "RasterTesting.h"
 
 namespace raster {
@@ -89,8 +91,10 @@ TEST_P(SimdPath, MatchesThePortableLoopsForEveryState) {
         const Image texture = tk.brush ? brushOf(tk) : tk.w ? raster_testing::noise(tk.w, tk.h, 2) : Image(1, 1);
         std::vector<std::uint32_t> footprints(texture.pixels.size());
         std::uint32_t oneColor = 0;
+        raster::Reach reach;
         if (tk.brush >= 3) {
-            ASSERT_TRUE(raster::describeOneColor(texture.texture(), footprints.data(), &oneColor)) << tk.name;
+            ASSERT_TRUE(raster::describeOneColor(texture.texture(), footprints.data(), &oneColor, &reach)) << tk.name;
+            ASSERT_TRUE(reach.known) << tk.name;
         }
         for (raster::ColorOp op : ops)
             for (int args = 0; args < 4; ++args)
@@ -101,6 +105,7 @@ TEST_P(SimdPath, MatchesThePortableLoopsForEveryState) {
                         if (tk.brush >= 3) {
                             state.texture.footprints = footprints.data();
                             state.texture.color = oneColor;
+                            state.texture.reach = reach;
                         }
                         state.colorOp = op;
                         state.arg1 = args & 1 ? raster::ColorArg::Diffuse : raster::ColorArg::Texture;
@@ -244,6 +249,57 @@ TEST_P(SimdPath, BrushStampsMatchThePortableLoops) {
                     << (clip.x0 ? ", clipped" : "");
             }
         }
+    }
+}
+
+// The brush loops leave out the pixels that sample the brush outside its reach (where every footprint is 0),
+// which blending with alpha 0 would leave as they are. Brushes whose reach is tight (its octagon touches texels
+// with alpha above 0 along whole sides: a block, a diamond, one texel, a thin bar), stamped at every size and
+// turn, over the texture once and across its wrapping seams: any pixel left out that should have been drawn
+// shows.
+TEST_P(SimdPath, BrushStampsAreDrawnWhereverTheirBrushReaches) {
+    const Image background = raster_testing::noise(131, 97, 11);
+    const auto brushOf = [](int side, auto inside) {
+        Image b(side, side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                b.pixels[std::size_t(y) * side + x] = (inside(x, y) ? 255u : 0u) << 24 | 0x4080C0u;
+        return b;
+    };
+    const Image brushes[] = {
+        brushOf(16, [](int x, int y) { return x >= 5 && x <= 10 && y >= 3 && y <= 12; }),
+        brushOf(32, [](int x, int y) { return std::abs(x - 14) + std::abs(y - 17) <= 9; }),
+        brushOf(8, [](int x, int y) { return x == 5 && y == 2; }),
+        brushOf(64, [](int x, int y) { return y >= 30 && y <= 32 && x >= 4 && x <= 58; }),
+    };
+    int drawn = 0;
+    for (const Image& brush : brushes) {
+        std::vector<std::uint32_t> footprints(brush.pixels.size());
+        raster::DrawState state = raster::paintingState(brush.texture());
+        ASSERT_TRUE(raster::describeOneColor(state.texture, footprints.data(), &state.texture.color,
+                                             &state.texture.reach));
+        ASSERT_TRUE(state.texture.reach.known);
+        state.texture.footprints = footprints.data();
+        raster_testing::Random random(static_cast<std::uint32_t>(brush.w));
+        std::vector<raster::Quad> quads;
+        for (int i = 0; i < 240; ++i) {
+            const float size = 2.0f + static_cast<float>(i % 40) * 2.1f + random.unit();
+            raster::Quad q = raster_testing::stamp(random.unit() * 151 - 10, random.unit() * 117 - 10, size,
+                                                   i % 6 ? random.unit() * 7 : 0.0f, random.word() | 0x80000000u);
+            // Every third across the texture's wrapping seams (shifted by up to a third of it), where the reach of
+            // a copy of the brush beside the first may show.
+            const float shiftU = i % 3 ? 0.0f : random.unit() * 0.66f - 0.33f;
+            const float shiftV = i % 3 ? 0.0f : random.unit() * 0.66f - 0.33f;
+            for (auto& c : q.corner) c.u += shiftU, c.v += shiftV;
+            quads.push_back(q);
+        }
+        Image reference = background, image = background;
+        auto r = reference.target(), t = image.target();
+        raster::drawQuads(r, state, quads.data(), quads.size(), raster::Simd::Portable);
+        raster::drawQuads(t, state, quads.data(), quads.size(), simd());
+        ASSERT_NE(reference.pixels, background.pixels);
+        EXPECT_EQ(image.pixels, reference.pixels) << raster::simdName(simd()) << ": brush " << drawn;
+        ++drawn;
     }
 }
 
