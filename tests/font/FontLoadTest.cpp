@@ -207,7 +207,8 @@ TEST_F(FontLoad, BlockWithoutMarksStaysEmpty) {
 
 TEST_F(FontLoad, LongLineKeepsItsFirst63BytesAndSkipsTheRest) {
     // 63 marks, then bytes that would read as an end line if the line were split instead of cut.
-    const std::string row = std::string(63, '*') + ".z!*";
+    std::string row(63, '*');
+    row += ".z!*";
     loadBytes(writer, crlf({"a", row.c_str(), ".", "!"}));
     const Glyph& a = *writer.glyph('a');
     EXPECT_EQ(a.cellWidth(), 64);

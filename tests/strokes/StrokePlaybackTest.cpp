@@ -81,7 +81,9 @@ TEST(PictureFilePath, FormatsTheFrameNameIntoTheDataFolder) {
     }
     // A long name is cut to 127 characters; a pattern without its terminating zero counts as empty.
     strokes::pictureFilePath(pattern(std::string(200, 'a').c_str()), 1, path);
-    EXPECT_EQ(std::string(path), "Data//" + std::string(127, 'a') + ".stroke");
+    std::string expected = "Data//";
+    expected.append(127, 'a').append(".stroke");
+    EXPECT_EQ(std::string(path), expected);
     std::array<char, 128> unterminated;
     unterminated.fill('b');
     strokes::pictureFilePath(unterminated, 1, path);
