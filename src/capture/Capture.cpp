@@ -106,6 +106,14 @@ bool openOffscreenRenderer(display::RendererKind kind, unsigned threads, display
     return display::makeRenderer(kind, windowOptions, renderer, error, threads);
 }
 
+// The CPU device leaves the encoder a core: on two cores that captured the heavy first 40 s about 7 % faster than
+// drawing on both (the encoder, on a core of its own, keeps up), and on eight it changed nothing measurable.
+unsigned renderThreads(const CaptureSettings& settings) {
+    if (settings.renderThreads > 0) return settings.renderThreads;
+    const unsigned cpus = display::availableCpus();
+    return cpus > 1 ? cpus - 1 : 1;
+}
+
 bool startEncoder(Encoder& encoder, const CaptureSettings& settings, const std::string& path, std::string* error) {
     EncoderSettings encoderSettings;
     encoderSettings.program = settings.ffmpeg;
@@ -193,7 +201,7 @@ int runCapture(const CaptureSettings& settings, CaptureTimes* timesOut) {
     }
     std::string error;
     display::RendererSetup renderer;  // the hidden window with its device's driver
-    if (!openOffscreenRenderer(settings.renderer, settings.renderThreads, &renderer, &error)) {
+    if (!openOffscreenRenderer(settings.renderer, renderThreads(settings), &renderer, &error)) {
         say("cannot capture: could not open the offscreen window: " + error);
         return platform::ExitError;
     }

@@ -38,7 +38,7 @@ struct CaptureSettings {
     display::RendererKind renderer = display::RendererKind::Auto;  // which device draws the frames
     std::string ffmpeg = "ffmpeg";
     // How the machine is shared between drawing and encoding (0: the capture's own choice; benchmarks try others).
-    unsigned renderThreads = 0;  // threads of the CPU device
+    unsigned renderThreads = 0;  // threads of the CPU device (0: one fewer than the CPUs, for the encoder)
     int encoderThreads = 0;      // x264's threads
     std::string preset;          // x264's speed preset; empty: the encoder's default
 };

@@ -27,6 +27,8 @@ RendererKind autoRenderer(const std::string& glRenderer) {
     return glRenderer.empty() || gfx::GlDriver::isSoftwareRenderer(glRenderer) ? RendererKind::Cpu : RendererKind::Gl;
 }
 
+unsigned availableCpus() { return raster::Renderer::availableCpus(); }
+
 namespace {
 
 std::string cpuDescription() {

@@ -37,6 +37,8 @@ RendererKind autoRenderer(const std::string& glRenderer);
 // What `choice` draws with on this machine, in words (for --help): "cpu, 8 threads, AVX2 (OpenGL here is
 // llvmpipe (...), which runs on the CPU)". Probes GL as auto does.
 std::string describeRenderer(RendererKind choice);
+// The CPUs this process may run on (the CPU device's threads by default).
+unsigned availableCpus();
 // Opens the window (with a GL context only for the GL device) and makes the matching driver. `cpuThreads` is how
 // many threads the CPU device draws on (0: one per CPU the process may run on).
 bool makeRenderer(RendererKind choice, const platform::WindowOptions& options, RendererSetup* out, std::string* error,
