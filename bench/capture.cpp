@@ -47,6 +47,38 @@
 
 namespace {
 
+// Runs the capture once per iteration of `state`, the times summed into `*sum`. False (the benchmark marked
+// failed) when a capture fails.
+bool captureEachIteration(benchmark::State& state, const capture::CaptureSettings& settings,
+                          capture::CaptureTimes* sum) {
+    for (auto _ : state) {
+        capture::CaptureTimes times;
+        // The capture's scene summary goes to stdout, where the benchmark's table is: sent to /dev/null instead.
+        std::fflush(stdout);
+        const int savedOut = dup(STDOUT_FILENO);
+        if (FILE* null = std::fopen("/dev/null", "w")) {
+            dup2(fileno(null), STDOUT_FILENO);
+            std::fclose(null);
+        }
+        const int code = capture::runCapture(settings, &times);
+        std::fflush(stdout);
+        dup2(savedOut, STDOUT_FILENO);
+        close(savedOut);
+        if (code != 0) {
+            state.SkipWithError("the capture failed (see above)");
+            return false;
+        }
+        sum->total += times.total;
+        sum->rendering += times.rendering;
+        sum->readBack += times.readBack;
+        sum->sound += times.sound;
+        sum->waitingForEncoder += times.waitingForEncoder;
+        sum->frames += times.frames;
+        sum->demoSeconds += times.demoSeconds;
+    }
+    return true;
+}
+
 void captureRun(benchmark::State& state) {
     const auto weight = static_cast<bench_support::Weight>(state.range(0));
     const bool cpu = state.range(1) != 0;
@@ -65,31 +97,7 @@ void captureRun(benchmark::State& state) {
     settings.quiet = true;
     settings.renderer = cpu ? display::RendererKind::Cpu : display::RendererKind::Gl;
     capture::CaptureTimes sum;
-    for (auto _ : state) {
-        capture::CaptureTimes times;
-        // The capture's scene summary goes to stdout, where the benchmark's table is: sent to /dev/null instead.
-        std::fflush(stdout);
-        const int savedOut = dup(STDOUT_FILENO);
-        if (FILE* null = std::fopen("/dev/null", "w")) {
-            dup2(fileno(null), STDOUT_FILENO);
-            std::fclose(null);
-        }
-        const int code = capture::runCapture(settings, &times);
-        std::fflush(stdout);
-        dup2(savedOut, STDOUT_FILENO);
-        close(savedOut);
-        if (code != 0) {
-            state.SkipWithError("the capture failed (see above)");
-            return;
-        }
-        sum.total += times.total;
-        sum.rendering += times.rendering;
-        sum.readBack += times.readBack;
-        sum.sound += times.sound;
-        sum.waitingForEncoder += times.waitingForEncoder;
-        sum.frames += times.frames;
-        sum.demoSeconds += times.demoSeconds;
-    }
+    if (!captureEachIteration(state, settings, &sum)) return;
     std::error_code ignored;
     std::filesystem::remove(video, ignored);
 
@@ -309,28 +317,7 @@ void pacing(benchmark::State& state) {
     settings.renderThreads = state.range(1) == 1 && cpus > 1 ? cpus - 1 : cpus;
     settings.encoderThreads = static_cast<int>(state.range(2));
     capture::CaptureTimes sum;
-    for (auto _ : state) {
-        capture::CaptureTimes times;
-        std::fflush(stdout);
-        const int savedOut = dup(STDOUT_FILENO);
-        if (FILE* null = std::fopen("/dev/null", "w")) {
-            dup2(fileno(null), STDOUT_FILENO);
-            std::fclose(null);
-        }
-        const int code = capture::runCapture(settings, &times);
-        std::fflush(stdout);
-        dup2(savedOut, STDOUT_FILENO);
-        close(savedOut);
-        if (code != 0) {
-            state.SkipWithError("the capture failed (see above)");
-            return;
-        }
-        sum.total += times.total;
-        sum.rendering += times.rendering;
-        sum.waitingForEncoder += times.waitingForEncoder;
-        sum.frames += times.frames;
-        sum.demoSeconds += times.demoSeconds;
-    }
+    if (!captureEachIteration(state, settings, &sum)) return;
     state.counters["frames"] = static_cast<double>(sum.frames) / static_cast<double>(state.iterations());
     state.counters["x_real_time"] = sum.demoSeconds / sum.total;
     state.counters["rendering_percent"] = 100.0 * sum.rendering / sum.total;
