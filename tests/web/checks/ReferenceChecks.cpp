@@ -11,15 +11,13 @@
 #include "CheckScene.h"
 #include "display/Display.h"
 #include "gfx/SoftDriver.h"
+#include "toolkit/AtomicFile.h"
 
 namespace {
 
 bool writeFile(const std::string& path, const void* data, std::size_t bytes) {
-    const std::string temporary = path + ".tmp";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(data, 1, bytes, f) == bytes;
-    return std::fclose(f) == 0 && ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    std::string error;
+    return toolkit::writeFileAtomically(path, {static_cast<const std::uint8_t*>(data), bytes}, &error);
 }
 
 }  // namespace
