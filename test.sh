@@ -71,8 +71,6 @@ stage "thread sanitizer tests"
 stage "release build (build)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
-stage "release tests"
-(cd build && ctest --output-on-failure -j"$jobs")
 
 # Debian's emscripten finds its JavaScript modules only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
@@ -87,3 +85,7 @@ if [ ! -f tests/web/node_modules/.package-lock.json ] ||
   (cd tests/web && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null)
 fi
 node --test tests/web/
+
+# Last, so that the run ends with CTest's summary.
+stage "release tests"
+(cd build && ctest --output-on-failure -j"$jobs")
