@@ -49,8 +49,8 @@ struct EncoderSettings {
     // x264's constant rate factor: 18 keeps the brush texture and the paper grain visible.
     int quality = 18;
     // x264's speed preset. The encoder shares the cores with the renderer: "fast" spent a third of a whole
-    // capture's CPU time (0.91x real time on 8 cores, against 1.32x with this one) for a larger file and no
-    // difference to be seen at this quality.
+    // capture's CPU time; "superfast" and "ultrafast" capture at most a sixth faster on 8 cores but write films
+    // about 2.4 times as large at this quality (bench_capture's pacing benchmarks).
     std::string preset = "veryfast";
     // x264's threads (0: its own choice, one and a half per CPU).
     int threads = 0;
