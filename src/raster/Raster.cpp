@@ -57,6 +57,11 @@ constexpr int kSpanCapacity = 64;
 // each lane's planes and a loop on each side of the diagonal cost about what the group saves.
 constexpr int kPairColumns = 12;
 
+// The AVX-512 loop that walks a triangle's rows eight at a time takes triangles of more rows than this; a smaller
+// one (a small stamp's triangle drawn alone, as where a band's edge cuts its quad) costs that loop more to set up
+// than the span loop takes to draw it.
+constexpr int kWholeTriangleMinRows = 8;
+
 }  // namespace
 
 bool simdAvailable(Simd simd) {
@@ -249,6 +254,8 @@ public:
         // draws only where the brush's alpha may be above 0 (the portable loops, the reference, draw every
         // pixel).
         if (simd == Simd::Avx512) whole_ = avx512TriangleKernel(shading_);
+        // Triangles too small for it take the AVX2 span loop, as small pairs do, for the same reason.
+        smallLinear_ = whole_ ? avx2Kernel(shading_, Filter::Linear) : linear_;
     }
 
     // False when no row of the clip lies between `top` and `bottom` (NaN corners too): nothing to set up.
@@ -297,10 +304,13 @@ private:
 
     void draw(Triangle& t) {
         const Filter f = !shading_.textured ? Filter::Linear : filter(t);
-        const SpanKernel kernel = f == Filter::Linear ? linear_ : point_;
+        SpanKernel kernel = f == Filter::Linear ? linear_ : point_;
         if (whole_ && f == Filter::Linear) {
-            pixels_ += whole_(shading_, t, t.planes());
-            return;
+            if (t.endRow() - t.firstRow() > kWholeTriangleMinRows) {
+                pixels_ += whole_(shading_, t, t.planes());
+                return;
+            }
+            kernel = smallLinear_;
         }
         int row = t.firstRow();
         while (row < t.endRow()) {
@@ -353,6 +363,7 @@ private:
     PairKernel pair_ = nullptr;
     // The loop that draws a brush triangle whole (see whole_'s set-up).
     TriangleKernel whole_ = nullptr;
+    SpanKernel smallLinear_ = nullptr;  // where whole_ is set: the loop for the triangles too small for it
     Triangle triangle_[2];
     Span spans_[2][kSpanCapacity];
     PairSpan pairs_[2 * kSpanCapacity];
