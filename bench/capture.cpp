@@ -202,12 +202,7 @@ const Recording* recording(std::string* error) {
     display::RendererSetup renderer;
     if (!display::makeRenderer(display::RendererKind::Cpu, window, &renderer, error)) return nullptr;
     FrameRecorder recorder(raw, sound);
-    demo::SessionOptions options;
-    options.soundOutput = sound::OutputMode::Offline;
-    options.virtualFps = kFps;
-    options.listener = &recorder;
-    options.quiet = true;
-    demo::PlayerSession session(options);
+    demo::PlayerSession session(demo::SessionOptions::offline(kFps, &recorder));
     recorder.attach(&session);
     if (session.start(std::move(renderer.driver)) != 0) {
         *error = "the player could not start on " + pacingData();

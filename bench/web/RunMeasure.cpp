@@ -37,11 +37,7 @@ Counts countsOf(gfx::Device* device) {
 
 std::vector<SceneMeasure> measureRun(std::unique_ptr<gfx::Driver> driver, const std::function<void()>& finish,
                                      std::string* error) {
-    demo::SessionOptions options;
-    options.soundOutput = sound::OutputMode::Offline;
-    options.virtualFps = 60;
-    options.quiet = true;
-    demo::PlayerSession session(options);
+    demo::PlayerSession session(demo::SessionOptions::offline(60));
     std::vector<SceneMeasure> scenes;
     if (const int code = session.start(std::move(driver)); code != 0) {
         if (error) *error = "the run did not start (exit code " + std::to_string(code) + ")";

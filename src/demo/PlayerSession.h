@@ -62,6 +62,17 @@ struct SessionOptions {
     FrameListener* listener = nullptr;  // not owned; may be null
     DemoOptions demo;
     bool quiet = false;                 // no warnings on stderr (the sound system's "no sound card")
+
+    // A run for a program that measures or records it: on the virtual clock at `fps`, the sound mixed offline,
+    // no warnings.
+    static SessionOptions offline(int fps, FrameListener* listener = nullptr) {
+        SessionOptions o;
+        o.soundOutput = sound::OutputMode::Offline;
+        o.virtualFps = fps;
+        o.listener = listener;
+        o.quiet = true;
+        return o;
+    }
 };
 
 // The frames of one scene, in presented-frame numbers.

@@ -58,12 +58,7 @@ bool mixWholeDemo(const std::string& root, int fps, DemoMixResult* out, std::str
     result.stereo.reserve(kRate * 2 * 120);
     demo::PlayerSession* running = nullptr;
     MixFeed feed(running, fps, result.stereo);
-    demo::SessionOptions options;
-    options.soundOutput = sound::OutputMode::Offline;
-    options.virtualFps = fps;
-    options.listener = &feed;
-    options.quiet = true;
-    demo::PlayerSession session(options);
+    demo::PlayerSession session(demo::SessionOptions::offline(fps, &feed));
     running = &session;
     const int started = session.start(driver ? std::move(driver) : std::make_unique<gfx::NullDriver>());
     if (started != 0) {

@@ -63,11 +63,7 @@ bool readTimeline(const std::string& root, int fps, Timeline* out, std::string* 
         *error = root + ": " + failed.message();
         return false;
     }
-    demo::SessionOptions options;
-    options.soundOutput = sound::OutputMode::Offline;
-    options.virtualFps = fps;
-    options.quiet = true;
-    demo::PlayerSession session(options);
+    demo::PlayerSession session(demo::SessionOptions::offline(fps));
     const int started = session.start(std::make_unique<gfx::NullDriver>());
     if (started != 0) {
         *error = "the player could not start over " + root + " (exit code " + std::to_string(started) + ")";

@@ -47,12 +47,7 @@ int main(int argc, char** argv) {
     }
 
     demo::RunRecording recording(fps);
-    demo::SessionOptions options;
-    options.soundOutput = sound::OutputMode::Offline;
-    options.virtualFps = fps;
-    options.listener = &recording;
-    options.quiet = true;
-    demo::PlayerSession session(options);
+    demo::PlayerSession session(demo::SessionOptions::offline(fps, &recording));
     recording.attach(session);
     if (const int code = session.start(std::make_unique<gfx::SoftDriver>(nullptr)); code != 0) return code;
     while (!session.ended()) session.frame();
