@@ -97,4 +97,58 @@ TEST_P(Present, AMarkInACanvasTopLeftIsShownTopLeft) {
     device().release(canvas);
 }
 
+// A window the back buffer's size shows it pixel for pixel: a grid of cells of their own colours, whose every
+// edge a shift or a blur would change.
+class PresentOneToOne : public gfx_test::DeviceScene, public ::testing::WithParamInterface<DeviceKind> {
+protected:
+    PresentOneToOne() : DeviceScene(GetParam(), 1024, 768) {}
+};
+INSTANTIATE_TEST_SUITE_P(, PresentOneToOne, ::testing::Values(DeviceKind::Gl, DeviceKind::Cpu),
+                         gfx_test::deviceParamName);
+
+TEST_P(PresentOneToOne, TheWindowShowsTheBackBufferAsItIs) {
+    display::beginFrame();
+    device().clear(gfx::clearFlag::Target, 0xFF000000u, 1.0f, 0);
+    setStage0(gfx::textureOp::SelectArg2, gfx::textureArg::Texture, gfx::textureArg::Diffuse);
+    std::uint32_t seed = 12345u;
+    for (int row = 0; row < 24; ++row)
+        for (int column = 0; column < 32; ++column) {
+            seed = seed * 1664525u + 1013904223u;
+            setColor(0xFF000000u | (seed >> 8));
+            const float x0 = -1.0f + column / 16.0f, y0 = -1.0f + row / 12.0f;
+            drawRect(x0, y0, x0 + 1.0f / 16.0f, y0 + 1.0f / 12.0f);
+        }
+    display::endFrame();
+
+    const std::vector<std::uint8_t> back = rig.readBackBuffer();
+    ASSERT_EQ(back.size(), std::size_t{1024} * 768 * 4);
+    std::vector<std::uint32_t> shown(std::size_t{1024} * 768);
+    if (GetParam() == DeviceKind::Gl) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, 1024, 768, GL_BGRA, GL_UNSIGNED_BYTE, shown.data());
+        rig.glDevice()->forgetGlState();
+    } else {
+        SDL_Surface* surface = SDL_GetWindowSurface(rig.window().sdl());
+        ASSERT_TRUE(surface && surface->w == 1024 && surface->h == 768);
+        for (int y = 0; y < 768; ++y)
+            std::memcpy(&shown[std::size_t(767 - y) * 1024],
+                        static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch, 1024 * 4);
+    }
+    int wrong = 0;
+    for (int y = 0; y < 768 && wrong < 5; ++y)
+        for (int x = 0; x < 1024 && wrong < 5; ++x) {
+            std::uint32_t expected = 0;
+            std::memcpy(&expected, &back[(std::size_t(y) * 1024 + x) * 4], 4);
+            // GL rows come bottom first, the surface's were turned to match.
+            const std::uint32_t actual = shown[std::size_t(767 - y) * 1024 + x];
+            if ((actual | 0xFF000000u) != (expected | 0xFF000000u)) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << "): shown " << std::hex << actual << ", back buffer "
+                              << expected;
+                ++wrong;
+            }
+        }
+    // The cells differ, so the comparison would see a shift.
+    EXPECT_NE(back[0], back[(std::size_t(767) * 1024 + 1023) * 4]);
+}
+
 }  // namespace
