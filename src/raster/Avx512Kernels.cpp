@@ -297,11 +297,13 @@ RASTER_INLINE void brushSpan(const Consts& k, const BrushSampler& sampler, const
     const auto& rowColor = color.row(k, fy);
     __m512 fxNext = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x0), k.lanes));
     BrushSampler::Fetched next = sampler.fetch(k, fxNext, fy);
+    BrushSampler::Fetched after = sampler.fetch(k, _mm512_add_ps(fxNext, k.f16), fy);
     for (int x = x0; x < x1; x += 16) {
         const __m512i alpha = BrushSampler::alphas(k, next);
         const __m512 fx = fxNext;
         fxNext = _mm512_add_ps(fx, k.f16);  // exact: whole numbers far below 2^24
-        if (x + 16 < x1) next = sampler.fetch(k, fxNext, fy);
+        next = after;
+        if (x + 32 < x1) after = sampler.fetch(k, _mm512_add_ps(fxNext, k.f16), fy);
         const int n = x1 - x;
         const __mmask16 live = n >= 16 ? __mmask16(0xFFFF) : static_cast<__mmask16>((1u << n) - 1u);
         // Lanes past the span are not drawn: only the others decide.
@@ -671,14 +673,17 @@ void brushRuns(const Consts& k, const Shading& sh, const BrushSampler& sampler, 
     int first = 0, column = rows.count > 0 ? rows.x0[0] : 0;
     while (first < rows.count) {
         list.fill(rows, &first, &column);
-        RunPair next = runPair(k, list, 0);
+        RunPair next = runPair(k, list, 0), after = runPair(k, list, 2 < list.count ? 2 : 0);
         BrushSampler::Fetched fetched = sampler.fetch(k, next.fx, next.fy);
+        BrushSampler::Fetched fetchedAfter = sampler.fetch(k, after.fx, after.fy);
         for (int r = 0; r < list.count; r += 2) {
             const RunPair g = next;
             const __m512i alpha = BrushSampler::alphas(k, fetched);
             // Past the list's end this fetches the last pair again (never drawn).
-            next = runPair(k, list, r + 2 < list.count ? r + 2 : r);
-            fetched = sampler.fetch(k, next.fx, next.fy);
+            next = after;
+            fetched = fetchedAfter;
+            after = runPair(k, list, r + 4 < list.count ? r + 4 : r);
+            fetchedAfter = sampler.fetch(k, after.fx, after.fy);
             if (_mm512_mask_test_epi32_mask(g.live, alpha, alpha) == 0) continue;
             std::uint32_t* first0 = sh.target + static_cast<std::ptrdiff_t>(list.y[r]) * sh.stride + list.x[r];
             std::uint32_t* first1 = sh.target + static_cast<std::ptrdiff_t>(list.y[r + 1]) * sh.stride + list.x[r + 1];

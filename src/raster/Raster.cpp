@@ -57,10 +57,12 @@ constexpr int kSpanCapacity = 64;
 // each lane's planes and a loop on each side of the diagonal cost about what the group saves.
 constexpr int kPairColumns = 12;
 
-// The AVX-512 loop that walks a triangle's rows eight at a time takes triangles of more rows than this; a smaller
-// one (a small stamp's triangle drawn alone, as where a band's edge cuts its quad) costs that loop more to set up
-// than the span loop takes to draw it.
+// The AVX-512 loop that walks a triangle's rows eight at a time takes triangles of more rows or columns than
+// these; a smaller one (a small stamp's triangle drawn alone, as where a band's edge cuts its quad) costs that
+// loop more to set up than the span loop takes to draw it. A wide sliver (a large stamp's, cut by a band's edge)
+// stays with it: its rows fill groups of sixteen.
 constexpr int kWholeTriangleMinRows = 8;
+constexpr int kWholeTriangleMinColumns = 16;
 
 }  // namespace
 
@@ -306,7 +308,8 @@ private:
         const Filter f = !shading_.textured ? Filter::Linear : filter(t);
         SpanKernel kernel = f == Filter::Linear ? linear_ : point_;
         if (whole_ && f == Filter::Linear) {
-            if (t.endRow() - t.firstRow() > kWholeTriangleMinRows) {
+            if (t.endRow() - t.firstRow() > kWholeTriangleMinRows ||
+                t.endColumn() - t.firstColumn() > kWholeTriangleMinColumns) {
                 pixels_ += whole_(shading_, t, t.planes());
                 return;
             }
