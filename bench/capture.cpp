@@ -15,6 +15,9 @@
 //                                 ffmpeg arguments) with nothing drawing: the encoder's own speed, the file's
 //                                 size and its PSNR against the raw frames;
 //   pacing/preset:P/render:R/x264:T  captures the same frames, drawing and encoding together.
+// Both report the CPU time per frame of this process and of the encoder, and cpu_bound_x_real_time: the speed
+// those CPU times allow at best on the CPUs given (wall time is at least their sum over the CPUs), which is what
+// limits a capture against the encoder alone when the cores are few.
 // P: 0 ultrafast, 1 superfast, 2 veryfast, 3 faster. R: 0 the CPU device on every CPU, 1 on one fewer. T: 0 x264's
 // own thread count, else that many. Run it under `taskset -c 0,1` for two cores.
 //
@@ -23,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
@@ -121,11 +125,15 @@ void captureRun(benchmark::State& state) {
 constexpr std::array<const char*, 4> kPresets = {"ultrafast", "superfast", "veryfast", "faster"};
 constexpr int kFps = 60;
 
-// The production the pacing runs use, and how many of its frames.
+// The production the pacing runs use, and how many of its frames. Made absolute once, before any run changes
+// the working folder.
 std::string pacingData() {
-    const char* data = std::getenv("TESSARY_BENCH_DATA");
-    return data && *data ? std::filesystem::absolute(data).string()
-                         : std::string(TESSARY_SOURCE_ROOT) + "../tests/fixtures";
+    static const std::string folder = [] {
+        const char* data = std::getenv("TESSARY_BENCH_DATA");
+        return data && *data ? std::filesystem::absolute(data).string()
+                             : std::string(TESSARY_SOURCE_ROOT) + "../tests/fixtures";
+    }();
+    return folder;
 }
 
 long long pacingFrames() {
@@ -233,6 +241,34 @@ double psnrAgainstRaw(const std::filesystem::path& film, const Recording& raw) {
     return average;
 }
 
+// CPU seconds used so far by this process (every thread) and by its children that have ended (the encoder, once
+// a capture or encoding has finished).
+struct CpuSeconds {
+    double self = 0.0, children = 0.0;
+
+    static CpuSeconds now() {
+        const auto seconds = [](int who) {
+            rusage u{};
+            getrusage(who, &u);
+            return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                   static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+        };
+        return CpuSeconds{seconds(RUSAGE_SELF), seconds(RUSAGE_CHILDREN)};
+    }
+    CpuSeconds since(const CpuSeconds& start) const { return CpuSeconds{self - start.self, children - start.children}; }
+};
+
+// The CPU time of a run per frame, and how fast the CPUs would let it go at best: wall time is at least the CPU
+// time over the CPUs, however the work is shared out.
+void cpuCounters(benchmark::State& state, const CpuSeconds& used, double frames, const char* selfName) {
+    const double iterations = static_cast<double>(state.iterations());
+    const double perFrame = 1000.0 / (frames * iterations);
+    state.counters[selfName] = used.self * perFrame;
+    state.counters["encoder_cpu_ms_per_frame"] = used.children * perFrame;
+    state.counters["cpu_bound_x_real_time"] = frames / kFps / ((used.self + used.children) / iterations /
+                                                                  static_cast<double>(raster::Renderer::availableCpus()));
+}
+
 double fileMegabytes(const std::filesystem::path& file) {
     std::error_code ignored;
     return static_cast<double>(std::filesystem::file_size(file, ignored)) / 1e6;
@@ -254,6 +290,7 @@ void encoderAlone(benchmark::State& state) {
     settings.preset = kPresets[static_cast<std::size_t>(state.range(0))];
     settings.threads = static_cast<int>(state.range(1));
     double seconds = 0.0;
+    const CpuSeconds cpuStart = CpuSeconds::now();
     for (auto _ : state) {
         std::FILE* pixels = std::fopen(raw->raw.c_str(), "rb");
         std::FILE* sound = std::fopen(raw->sound.c_str(), "rb");
@@ -285,6 +322,7 @@ void encoderAlone(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(raw->frames);
     state.counters["x_real_time"] = static_cast<double>(raw->frames) / kFps / (seconds / iterations);
     state.counters["megabytes"] = fileMegabytes(film);
+    cpuCounters(state, CpuSeconds::now().since(cpuStart), static_cast<double>(raw->frames), "feeder_cpu_ms_per_frame");
     state.counters["psnr_dB"] = psnrAgainstRaw(film, *raw);
     state.SetLabel(std::string(kPresets[static_cast<std::size_t>(state.range(0))]) + ", x264 threads " +
                    (state.range(1) > 0 ? std::to_string(state.range(1)) : std::string("auto")) + ", " +
@@ -296,8 +334,9 @@ void encoderAlone(benchmark::State& state) {
 void pacing(benchmark::State& state) {
     std::string error;
     const Recording* raw = recording(&error);  // the same frames as encoderAlone, so that the two compare
-    if (!raw || chdir(pacingData().c_str()) != 0) {
-        state.SkipWithError(error.c_str());
+    if (raw && chdir(pacingData().c_str()) != 0) error = "cannot enter " + pacingData();
+    if (!raw || !error.empty()) {
+        state.SkipWithError(error.empty() ? "the raw frames could not be made" : error.c_str());
         return;
     }
     const std::filesystem::path film = std::filesystem::temp_directory_path() / "tessary-bench-pacing.mp4";
@@ -312,8 +351,11 @@ void pacing(benchmark::State& state) {
     settings.renderThreads = state.range(1) == 1 && cpus > 1 ? cpus - 1 : cpus;
     settings.encoderThreads = static_cast<int>(state.range(2));
     capture::CaptureTimes sum;
+    const CpuSeconds cpuStart = CpuSeconds::now();
     if (!captureEachIteration(state, settings, &sum)) return;
-    state.counters["frames"] = static_cast<double>(sum.frames) / static_cast<double>(state.iterations());
+    const double frames = static_cast<double>(sum.frames) / static_cast<double>(state.iterations());
+    cpuCounters(state, CpuSeconds::now().since(cpuStart), frames, "player_cpu_ms_per_frame");
+    state.counters["frames"] = frames;
     state.counters["x_real_time"] = sum.demoSeconds / sum.total;
     state.counters["rendering_percent"] = 100.0 * sum.rendering / sum.total;
     state.counters["encoder_wait_percent"] = 100.0 * sum.waitingForEncoder / sum.total;
