@@ -215,9 +215,7 @@ void SoftDevice::drawQuads(const PixelState& state, const ClipVertex* corners, s
 
 void SoftDevice::drawFrame(Image& back, std::uint32_t* pixels, int width, int height, int pitch) {
     const raster::Target window{pixels, width, height, pitch};
-    // Scaled to fit with the aspect kept (bilinear, as the GL device's blit), the bars black. A window of the back
-    // buffer's size takes the same path: texels on pixel centres are copied as they are, by every drawing thread
-    // (a copy on this thread alone, after the others had finished, held up the next frame).
+    // Scaled to fit with the aspect kept (bilinear, as the GL device's blit), the bars black.
     const double scale = std::min(static_cast<double>(width) / back.width, static_cast<double>(height) / back.height);
     const int w = static_cast<int>(back.width * scale + 0.5);
     const int h = static_cast<int>(back.height * scale + 0.5);
@@ -229,6 +227,13 @@ void SoftDevice::drawFrame(Image& back, std::uint32_t* pixels, int width, int he
     renderer_.fill(window, black, raster::Rect{0, y, x, y + h});
     renderer_.fill(window, black, raster::Rect{x + w, y, width, y + h});
     const raster::Target b = targetOf(back);
+    if (w == b.width && h == b.height) {
+        // One pixel to one pixel: the rows as they are, copied by every drawing thread (a copy on this thread
+        // alone, once the others had finished, held up the next frame).
+        renderer_.copy(window, b, x, y);
+        renderer_.finish();
+        return;
+    }
     raster::DrawState copy;
     copy.texture = raster::Texture{b.pixels, b.width, b.height, b.stride};
     copy.colorOp = raster::ColorOp::SelectArg1;

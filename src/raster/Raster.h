@@ -204,4 +204,8 @@ bool coversTarget(const Target& target, const DrawState& state, const Quad& quad
 void fill(const Target& target, std::uint32_t color, const Rect& clip);
 void fill(const Target& target, std::uint32_t color);
 
+// Copies `source` into `target` with its top-left pixel at (x, y); what falls outside the target is left out.
+// The images must not overlap.
+void copy(const Target& target, const Target& source, int x, int y);
+
 }  // namespace raster

@@ -48,14 +48,14 @@ bool contains(const void* const* set, int count, const void* p) {
 }  // namespace
 
 struct Renderer::Job {
-    enum class Kind : std::uint8_t { Quads, Triangles, Fill } kind = Kind::Quads;
+    enum class Kind : std::uint8_t { Quads, Triangles, Fill, Copy } kind = Kind::Quads;
     bool barrier = false;  // wait for every earlier job first
     Target target;
-    DrawState state;
+    DrawState state;  // a copy's source is its texture
     std::uint64_t firstByte = 0;  // of the primitives in the ring
     std::size_t count = 0;
     std::uint32_t color = 0;
-    Rect clip;
+    Rect clip;  // a fill's; a copy's source placed on the target
     int bandRows = 1;  // band b is the target's rows [b * bandRows, (b + 1) * bandRows)
 };
 
@@ -175,6 +175,18 @@ void Renderer::fill(const Target& target, std::uint32_t color, const Rect& clip)
     submit(job, nullptr, 0);
 }
 
+void Renderer::copy(const Target& target, const Target& source, int x, int y) {
+    if (!target.pixels || target.width <= 0 || target.height <= 0 || !source.pixels || source.width <= 0 ||
+        source.height <= 0)
+        return;
+    Job job;
+    job.kind = Job::Kind::Copy;
+    job.target = target;
+    job.state.texture = Texture{source.pixels, source.width, source.height, source.stride};
+    job.clip = Rect{x, y, x + source.width, y + source.height};
+    submit(job, nullptr, 0);
+}
+
 void Renderer::markHazards(Job& job) {
     const void* writes = job.target.pixels;
     const void* reads = job.kind == Job::Kind::Fill ? nullptr : job.state.texture.pixels;
@@ -231,8 +243,8 @@ bool Renderer::runnable(int band, std::uint64_t published) const {
 
 void Renderer::drawBand(const Job& job, Band& counts, int band) {
     using namespace detail;
-    Rect clip = clipToTarget(job.target, job.kind == Job::Kind::Fill ? job.clip : Rect{0, 0, job.target.width,
-                                                                                         job.target.height});
+    const bool clipped = job.kind == Job::Kind::Fill || job.kind == Job::Kind::Copy;
+    Rect clip = clipToTarget(job.target, clipped ? job.clip : Rect{0, 0, job.target.width, job.target.height});
     clip.y0 = std::max(clip.y0, band * job.bandRows);
     clip.y1 = std::min(clip.y1, (band + 1) * job.bandRows);
     if (clip.y0 >= clip.y1) return;
@@ -242,6 +254,9 @@ void Renderer::drawBand(const Job& job, Band& counts, int band) {
     };
     switch (job.kind) {
         case Job::Kind::Fill: add(counts.filled, fillRows(job.target, job.color, clip)); break;
+        case Job::Kind::Copy:
+            add(counts.unblended, copyRows(job.target, job.state.texture, job.clip.x0, job.clip.y0, clip));
+            break;
         case Job::Kind::Quads:
             add(job.state.blend ? counts.blended : counts.unblended,
                 drawRows(job.target, job.state, reinterpret_cast<const Quad*>(primitives), job.count, clip, simd_));

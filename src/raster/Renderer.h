@@ -63,6 +63,9 @@ public:
     // Queues setting every pixel of the target (or of `clip` within it) to `color`.
     void fill(const Target& target, std::uint32_t color);
     void fill(const Target& target, std::uint32_t color, const Rect& clip);
+    // Queues copying `source` into `target` with its top-left pixel at (x, y), as raster::copy does; like a draw
+    // that samples it, the copy waits for earlier work on `source`.
+    void copy(const Target& target, const Target& source, int x, int y);
     // Waits until everything queued is drawn.
     void finish();
     // True when nothing queued is still being drawn.
@@ -72,7 +75,8 @@ public:
     static unsigned availableCpus();
 
     // Pixels drawn since construction (a pixel drawn twice counts twice), for benchmarks to put the time a
-    // frame takes per pixel: covered by draws with blending on, by draws with it off, and set by fills. Exact
+    // frame takes per pixel: covered by draws with blending on, by draws with it off (and copies), and set by
+    // fills. Exact
     // once finish() has returned; counting costs an addition per row drawn.
     struct PixelCounts {
         std::uint64_t blended = 0, unblended = 0, filled = 0;

@@ -166,6 +166,64 @@ TEST(Renderer, CountsThePixelsItDraws) {
     }
 }
 
+// A copy reads its source after the draws queued before it and before those queued after it, lands at its
+// place with what falls outside the target left out, and counts the pixels it set.
+TEST(Renderer, CopiesKeepTheirPlaceInTheQueue) {
+    raster_testing::Random random(13);
+    std::vector<raster::Quad> stamps;
+    for (int i = 0; i < 60; ++i)
+        stamps.push_back(raster_testing::stamp(random.unit() * 100, random.unit() * 60, 2 + random.unit() * 30,
+                                               random.unit() * 6, 0xFF000000u | random.word()));
+    raster::DrawState opaque;
+    opaque.colorOp = raster::ColorOp::Disable;
+    const raster::Quad over = raster_testing::rect(20, 10, 60, 30, 0xFF123456u);
+    // In order: paint the source, copy it (partly off the target's left and bottom edges), paint over the copy,
+    // then clear the source (which the copy must not see).
+    const auto play = [&](auto& source, auto& target, auto&& draw, auto&& copy, auto&& fill) {
+        draw(source, stamps);
+        copy(target, source, -7, 13);
+        draw(target, std::vector<raster::Quad>{over});
+        fill(source);
+    };
+    const raster_testing::Image noise = raster_testing::noise(100, 60, 21);
+    raster_testing::Image expectedSource = noise, expected(120, 50, 0xFF000000u);
+    {
+        auto s = expectedSource.target();
+        auto t = expected.target();
+        play(
+            s, t, [&](raster::Target& to, const std::vector<raster::Quad>& q) { raster::drawQuads(to, opaque, q.data(), q.size()); },
+            [&](raster::Target& to, raster::Target& from, int x, int y) { raster::copy(to, from, x, y); },
+            [&](raster::Target& to) { raster::fill(to, 0); });
+    }
+    // The copy is there: a pixel of the source's interior at its place, the target's own beyond its edge.
+    EXPECT_NE(expected.pixels[std::size_t(20) * 120 + 80], 0xFF000000u);
+    EXPECT_EQ(expected.pixels[std::size_t(5) * 120 + 80], 0xFF000000u);
+
+    std::uint64_t stamped = 0;  // the pixels the stamps cover, each drawn alone
+    for (const raster::Quad& q : stamps) {
+        raster_testing::Image alone(100, 60);
+        auto a = alone.target();
+        raster::drawQuads(a, opaque, &q, 1);
+        for (std::uint32_t p : alone.pixels) stamped += p != 0;
+    }
+
+    for (unsigned threads : {1u, 3u, 8u}) {
+        raster::Renderer renderer(threads);
+        raster_testing::Image source = noise, target(120, 50, 0xFF000000u);
+        auto s = source.target();
+        auto t = target.target();
+        play(
+            s, t, [&](raster::Target& to, const std::vector<raster::Quad>& q) { renderer.draw(to, opaque, q.data(), q.size()); },
+            [&](raster::Target& to, raster::Target& from, int x, int y) { renderer.copy(to, from, x, y); },
+            [&](raster::Target& to) { renderer.fill(to, 0); });
+        renderer.finish();
+        EXPECT_EQ(target.pixels, expected.pixels) << threads << " workers";
+        EXPECT_EQ(source.pixels, expectedSource.pixels) << threads << " workers";
+        // The stamps, then the copy's 93 x 37 pixels (100 - 7 columns, 50 - 13 rows), then the quad's 40 x 20.
+        EXPECT_EQ(renderer.pixelCounts().unblended, stamped + 93u * 37 + 40u * 20) << threads << " workers";
+    }
+}
+
 TEST(Renderer, NothingQueuedIsIdleAndBadTargetsAreIgnored) {
     raster::Renderer renderer(2, raster::Simd::Portable);
     EXPECT_EQ(renderer.simd(), raster::Simd::Portable);
