@@ -1,9 +1,9 @@
 #include "raster/Raster.h"
 
 #include <algorithm>
-#include <cstring>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>

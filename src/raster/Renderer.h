@@ -76,8 +76,7 @@ public:
 
     // Pixels drawn since construction (a pixel drawn twice counts twice), for benchmarks to put the time a
     // frame takes per pixel: covered by draws with blending on, by draws with it off (and copies), and set by
-    // fills. Exact
-    // once finish() has returned; counting costs an addition per row drawn.
+    // fills. Exact once finish() has returned; counting costs an addition per row drawn.
     struct PixelCounts {
         std::uint64_t blended = 0, unblended = 0, filled = 0;
         std::uint64_t all() const { return blended + unblended + filled; }
