@@ -297,7 +297,7 @@ RASTER_INLINE void brushSpan(const Consts& k, const BrushSampler& sampler, const
     const auto& rowColor = color.row(k, fy);
     __m512 fxNext = _mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_set1_epi32(x0), k.lanes));
     BrushSampler::Fetched next = sampler.fetch(k, fxNext, fy);
-    BrushSampler::Fetched after = sampler.fetch(k, _mm512_add_ps(fxNext, k.f16), fy);
+    BrushSampler::Fetched after = x0 + 16 < x1 ? sampler.fetch(k, _mm512_add_ps(fxNext, k.f16), fy) : next;
     for (int x = x0; x < x1; x += 16) {
         const __m512i alpha = BrushSampler::alphas(k, next);
         const __m512 fx = fxNext;
@@ -675,7 +675,7 @@ void brushRuns(const Consts& k, const Shading& sh, const BrushSampler& sampler, 
         list.fill(rows, &first, &column);
         RunPair next = runPair(k, list, 0), after = runPair(k, list, 2 < list.count ? 2 : 0);
         BrushSampler::Fetched fetched = sampler.fetch(k, next.fx, next.fy);
-        BrushSampler::Fetched fetchedAfter = sampler.fetch(k, after.fx, after.fy);
+        BrushSampler::Fetched fetchedAfter = 2 < list.count ? sampler.fetch(k, after.fx, after.fy) : fetched;
         for (int r = 0; r < list.count; r += 2) {
             const RunPair g = next;
             const __m512i alpha = BrushSampler::alphas(k, fetched);

@@ -118,7 +118,7 @@ void fill(const Target& target, std::uint32_t color) { fill(target, color, Rect{
 
 void copy(const Target& target, const Target& source, int x, int y) {
     detail::copyRows(target, Texture{source.pixels, source.width, source.height, source.stride}, x, y,
-                     detail::clipToTarget(target, Rect{0, 0, target.width, target.height}));
+                     detail::clipToTarget(target, Rect{x, y, x + source.width, y + source.height}));
 }
 
 bool coversTarget(const Target& target, const DrawState& state, const Quad& quad) {
@@ -419,15 +419,12 @@ std::uint64_t drawRows(const Target& target, const DrawState& state, const Float
 }
 
 std::uint64_t copyRows(const Target& target, const Texture& source, int x, int y, const Rect& clip) {
-    if (!target.pixels || !source.pixels || source.width <= 0 || source.height <= 0) return 0;
-    const Rect r{std::max(clip.x0, x), std::max(clip.y0, y), std::min(clip.x1, x + source.width),
-                 std::min(clip.y1, y + source.height)};
-    if (r.x0 >= r.x1 || r.y0 >= r.y1) return 0;
-    for (int row = r.y0; row < r.y1; ++row)
-        std::memcpy(target.pixels + static_cast<std::ptrdiff_t>(row) * target.stride + r.x0,
-                    source.pixels + static_cast<std::ptrdiff_t>(row - y) * source.stride + (r.x0 - x),
-                    static_cast<std::size_t>(r.x1 - r.x0) * 4);
-    return static_cast<std::uint64_t>(r.x1 - r.x0) * static_cast<std::uint64_t>(r.y1 - r.y0);
+    if (!target.pixels || !source.pixels || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return 0;
+    for (int row = clip.y0; row < clip.y1; ++row)
+        std::memcpy(target.pixels + static_cast<std::ptrdiff_t>(row) * target.stride + clip.x0,
+                    source.pixels + static_cast<std::ptrdiff_t>(row - y) * source.stride + (clip.x0 - x),
+                    static_cast<std::size_t>(clip.x1 - clip.x0) * 4);
+    return static_cast<std::uint64_t>(clip.x1 - clip.x0) * static_cast<std::uint64_t>(clip.y1 - clip.y0);
 }
 
 std::uint64_t fillRows(const Target& target, std::uint32_t color, const Rect& clip) {

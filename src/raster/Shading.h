@@ -106,8 +106,8 @@ std::uint64_t drawRows(const Target& target, const DrawState& state, const Float
                        std::size_t count, const Rect& clip, Simd simd);
 // Returns the pixels set.
 std::uint64_t fillRows(const Target& target, std::uint32_t color, const Rect& clip);
-// The rows of `clip` (within the target) of `source` placed with its top-left pixel at (x, y); returns the
-// pixels copied.
+// The pixels of `clip` from `source` placed with its top-left pixel at (x, y); `clip` lies within the target
+// and the placed source. Returns the pixels copied.
 std::uint64_t copyRows(const Target& target, const Texture& source, int x, int y, const Rect& clip);
 // The target's rectangle cut down to `clip`.
 Rect clipToTarget(const Target& target, const Rect& clip);
